@@ -1,0 +1,132 @@
+#pragma once
+// The in-memory store: every record the service sent during this run.
+// Only the parser appends, only the dispatcher (or a screen's own answer step)
+// empties a list; screens read. Used on the main thread only.
+#include <array>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "protocol/vesk_types.h"
+
+namespace velmora {
+
+class Store {
+ public:
+  Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  // --- lists (owning, in the order the service sent them) ---
+  OwnedList<TAccountCode> accountCodeList;
+  OwnedList<TProductAndServices> postList;
+  OwnedList<TCategories> categoryList;
+  OwnedList<TClient> clientList;
+  OwnedList<TBudget> budgetList;
+  OwnedList<TScandoc> scandocList;
+  OwnedList<TDocExtraInfo> docExtraInfoList;
+  OwnedList<TProposal> proposalList;
+  OwnedList<TInvoice> invoiceList;
+  OwnedList<TSubscriber> subscriberList;
+  OwnedList<TFuncSupport> funcSupportList;
+  OwnedList<TGroup> groupList;
+  OwnedList<TNafCode> nafCodeList;
+  OwnedList<TBankflow> bankflowList;
+  OwnedList<TJournal> journalList;
+  OwnedList<TFolder> folderList;
+  OwnedList<TFolderHelp> folderHelpList;
+  OwnedList<TMatchLine> matchLineList;
+  OwnedList<TInitialPost> initialPostList;
+  OwnedList<TFiscalPeriod> fiscalPeriodList;
+  std::vector<std::string> vatRateList;
+
+  // --- derived lists (refer into the owning lists) ---
+  std::vector<TScandoc*> periodScandocList;
+  std::vector<TInvoice*> periodInvoiceList;
+
+  // --- single values ---
+  TSubscriber currentSubscriber;
+  TFiscalPeriod* currentFiscalPeriod = nullptr;  // none when null
+  std::array<int, 12> fiscalMonthOrder{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  int signedInGroupId = -1;
+  std::string managerName;
+  int helpVersion = 0;
+  bool accountCodesLoaded = false;
+  bool foldersLoaded = false;
+  std::string parseErrorText;
+
+  // --- appending (the parser's way in: keeps the derived lists right) ---
+  TScandoc* AddScandoc(std::unique_ptr<TScandoc> doc);
+  TInvoice* AddInvoice(std::unique_ptr<TInvoice> invoice);
+  // Makes the last fiscal period current and recomputes fiscalMonthOrder.
+  void SetCurrentFiscalPeriod(TFiscalPeriod* period);
+
+  // --- clear operations ---
+  void ClearAccountCodes();
+  void ClearPosts();
+  void ClearCategories();
+  void ClearClients();
+  void ClearBudgets();
+  void ClearScandocs();  // also periodScandocList and docExtraInfoList
+  void ClearDocExtraInfo();
+  void ClearProposals();
+  void ClearInvoices();  // also periodInvoiceList
+  void ClearBankflows();
+  void ClearJournal();
+  void ClearMatchLines();
+  void ClearInitialPosts();
+  void ClearSubscribers();
+  void ClearGroups();
+  void ClearFuncSupports();
+  void ClearNafCodes();
+  void ClearFolderHelp();
+  void ClearFiscalPeriods();  // also sets currentFiscalPeriod to none
+
+  // --- lookups: first match in list order, answered from an index ---
+  TAccountCode* FindAccountCode(std::string_view code) const;
+  int FolderOfAccountCode(std::string_view code) const;
+  TProductAndServices* FindPost(int id) const;
+  std::string PostName(int id) const;
+  TCategories* FindCategory(int id) const;
+  std::string CategoryName(int id) const;
+  TClient* FindClient(int id) const;
+  TScandoc* FindScandoc(int id) const;
+  TScandoc* FindScandocByInvoice(int invoiceId) const;
+  TDocExtraInfo* FindDocExtraInfo(int docId) const;
+  TProposal* FindProposal(int id) const;
+  TInvoice* FindInvoice(int id) const;
+  TBankflow* FindBankflow(int id) const;
+  TSubscriber* FindSubscriber(int id) const;
+  TFolderHelp* FindFolderHelp(int id) const;
+
+  // --- lists built on request (out is emptied, then filled in list order) ---
+  void ListPosts(std::vector<TProductAndServices*>& out, bool withoutNines) const;
+  void ListSubPosts(std::vector<TProductAndServices*>& out, int parentId) const;
+  void ListTopCategories(std::vector<TCategories*>& out) const;
+  void ListSubCategories(std::vector<TCategories*>& out, int parentId) const;
+
+ private:
+  // Lazy indexes: rebuilt or extended on the first lookup after a list grew or
+  // was emptied, so appending stays a plain push_back.
+  template <class T, class Key>
+  struct Index {
+    std::unordered_map<Key, T*> map;
+    size_t covered = 0;
+    const void* firstSeen = nullptr;
+  };
+  mutable Index<TAccountCode, std::string> accountCodeIndex_;
+  mutable Index<TProductAndServices, int> postIndex_;
+  mutable Index<TCategories, int> categoryIndex_;
+  mutable Index<TClient, int> clientIndex_;
+  mutable Index<TScandoc, int> scandocIndex_;
+  mutable Index<TScandoc, int> scandocByInvoiceIndex_;
+  mutable Index<TDocExtraInfo, int> docExtraInfoIndex_;
+  mutable Index<TProposal, int> proposalIndex_;
+  mutable Index<TInvoice, int> invoiceIndex_;
+  mutable Index<TBankflow, int> bankflowIndex_;
+  mutable Index<TSubscriber, int> subscriberIndex_;
+  mutable Index<TFolderHelp, int> folderHelpIndex_;
+};
+
+}  // namespace velmora
