@@ -1,0 +1,82 @@
+#pragma once
+// The sending side of the main window, without the window: the permission
+// rule, lastCommand, the envelope and the hand-over to the transport, and the
+// synchronous file transfers. The shell owns one and marshals its completion
+// handler to the window thread, where the dispatcher reads answerText().
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "protocol/md5.h"
+#include "protocol/request_sender.h"
+#include "protocol/session.h"
+
+namespace velmora {
+
+class Store;
+
+class CommandChannel {
+ public:
+  // localDataFolder: where downloaded files go (documents, logos, help texts).
+  CommandChannel(Session& session, Store& store, std::string localDataFolder);
+  CommandChannel(const CommandChannel&) = delete;
+  CommandChannel& operator=(const CommandChannel&) = delete;
+
+  // Called on the worker thread after every worker exchange.
+  void SetCompletionHandler(std::function<void()> handler);
+  // Shows a refusal (the old ShowError): gets the refusal text.
+  void SetRefusalHandler(std::function<void(const std::string&)> handler);
+  // The id part of a mode-2 file name: the awaited document for 42, the
+  // subscriber being edited for 107. 106 uses store.currentSubscriber.id.
+  void SetDownloadFileResolver(std::function<std::string(int command)> resolver);
+  // Called about every 20 ms while a synchronous transfer waits, so the
+  // caller's window keeps painting (for example processing its events).
+  void SetWaitPump(std::function<void()> pump);
+
+  // Checks the permission rule, sets lastCommand, builds the envelope and
+  // starts the exchange. False when refused (the refusal handler got the
+  // text, lastCommand unchanged) or when an exchange is already running
+  // (nothing changed, nothing shown).
+  bool SendCommand(int command, std::string_view dataUtf8);
+  // Starts a worker exchange of body, in the mode lastCommand calls for.
+  bool StartExchange(const std::string& url, std::string body);
+
+  // MD5 as 32 lower-case hex digits, through this channel's own stream.
+  std::string DigestHex(std::string_view bytes);
+
+  // Synchronous transfers: run on the worker while the caller waits (the wait
+  // pump keeps its window alive); no completion handler, no permission rule,
+  // lastCommand unchanged. True when the exchange completed.
+  bool DownloadDocument(int scandocId);  // command 42 into <folder>/<id>.pdf
+  bool UploadDocument(const std::string& filePath, int folderId);    // command 41
+  bool UploadInvoicePdf(const std::string& filePath, int invoiceId);  // command 64
+
+  std::string answerText() const { return sender_.answerText(); }
+  int answerStatus() const { return sender_.answerStatus(); }
+  std::string lastError() const { return sender_.lastError(); }
+  bool Busy() const { return sender_.Busy(); }
+
+  const std::string& localDataFolder() const { return localDataFolder_; }
+  // The file a mode-2 command writes (empty for other modes); public so the
+  // dispatcher and screens name the same file.
+  std::string DownloadFileFor(int command) const;
+
+  // Tests shorten the stall time-out.
+  TRequestSender& sender() { return sender_; }
+
+ private:
+  std::string LocalPath(const std::string& name) const;
+  bool Upload(int command, const std::string& element, int id, const std::string& filePath,
+              const std::string& fileField);
+
+  Session& session_;
+  Store& store_;
+  std::string localDataFolder_;
+  std::function<void(const std::string&)> refusalHandler_;
+  std::function<std::string(int)> resolver_;
+  std::function<void()> pump_;
+  TMd5Stream md5_;
+  TRequestSender sender_;
+};
+
+}  // namespace velmora
