@@ -3,6 +3,8 @@
 // Only the parser appends, only the dispatcher (or a screen's own answer step)
 // empties a list; screens read. Used on the main thread only.
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +13,13 @@
 #include "protocol/vesk_types.h"
 
 namespace velmora {
+
+// Hash for the indexes: integers as usual, texts looked up without a copy.
+struct IndexHash {
+  using is_transparent = void;
+  size_t operator()(int v) const noexcept { return std::hash<int>{}(v); }
+  size_t operator()(std::string_view v) const noexcept { return std::hash<std::string_view>{}(v); }
+};
 
 class Store {
  public:
@@ -108,12 +117,20 @@ class Store {
 
  private:
   // Lazy indexes: rebuilt or extended on the first lookup after a list grew or
-  // was emptied, so appending stays a plain push_back.
+  // was emptied, so appending stays a plain push_back. They keep positions,
+  // not pointers, and every hit is checked against the list, so a list changed
+  // behind the store's back costs a rebuild, never a dangling record.
   template <class T, class Key>
   struct Index {
-    std::unordered_map<Key, T*> map;
+    std::unordered_map<Key, size_t, IndexHash, std::equal_to<>> map;
     size_t covered = 0;
     const void* firstSeen = nullptr;
+    const void* lastSeen = nullptr;
+    void Reset() {
+      map.clear();
+      covered = 0;
+      firstSeen = lastSeen = nullptr;
+    }
   };
   mutable Index<TAccountCode, std::string> accountCodeIndex_;
   mutable Index<TProductAndServices, int> postIndex_;
@@ -127,6 +144,9 @@ class Store {
   mutable Index<TBankflow, int> bankflowIndex_;
   mutable Index<TSubscriber, int> subscriberIndex_;
   mutable Index<TFolderHelp, int> folderHelpIndex_;
+
+  template <class T, class Key, class Probe, class KeyOf>
+  static T* Lookup(Index<T, Key>& index, const OwnedList<T>& list, const Probe& key, KeyOf keyOf);
 };
 
 }  // namespace velmora

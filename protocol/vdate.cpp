@@ -34,6 +34,17 @@ void CivilFromDays(long long z, long long& y, unsigned& m, unsigned& d) {
 // 1899-12-30 counted from 1970-01-01.
 constexpr long long kEpochOffset = -25569;
 
+// The decimal value of text[pos, pos + len), or -1 when a character is not a digit.
+int DigitsAt(std::string_view text, size_t pos, size_t len) {
+  int v = 0;
+  for (size_t i = pos; i < pos + len; ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return -1;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
 }  // namespace
 
 int DateTime::Day() const { return static_cast<int>(std::floor(value)); }
@@ -121,6 +132,20 @@ std::string ToShortDate(DateTime d) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", dd, m, y);
   return buf;
+}
+
+DateTime ParseServiceDate(std::string_view text, DateTime now) {
+  if (text.size() < 10 || text == "0000-00-00") return now;
+  const int year = DigitsAt(text, 0, 4);
+  const int month = DigitsAt(text, 5, 2);
+  const int day = DigitsAt(text, 8, 2);
+  if (!IsValidDate(year, month, day)) return now;
+  if (text.size() < 19) return EncodeDate(year, month, day);
+  const int hour = DigitsAt(text, 11, 2);
+  const int minute = DigitsAt(text, 14, 2);
+  const int second = DigitsAt(text, 17, 2);
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return now;
+  return EncodeDateTime(year, month, day, hour, minute, second);
 }
 
 }  // namespace velmora

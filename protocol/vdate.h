@@ -40,4 +40,11 @@ std::string ToIsoDateTime(DateTime d);
 // "dd/mm/yyyy", the short date shown to users.
 std::string ToShortDate(DateTime d);
 
+// A date as the service writes it: "yyyy-mm-dd" (10 to 18 characters, read at
+// midnight) or "yyyy-mm-dd hh:mm:ss" (19 or more; the separators are not
+// examined). The service marks "no date" with "0000-00-00"; that text, a
+// shorter one and any text that is not a real calendar date or time give
+// `now`, which the caller passes so that one answer reads with one moment.
+DateTime ParseServiceDate(std::string_view text, DateTime now);
+
 }  // namespace velmora
