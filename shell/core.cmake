@@ -4,6 +4,11 @@
 set(_velmora_shell_core_sources
   langDesc.cpp
   warnings.cpp
+  utils.cpp
+  folders.cpp
+  columns.cpp
+  layoutSettings.cpp
+  dispatcher.cpp
 )
 list(TRANSFORM _velmora_shell_core_sources PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
 add_library(velmora_shell_core STATIC ${_velmora_shell_core_sources})

@@ -55,8 +55,11 @@ struct LayoutModuleEntry {
 
 // Reads the modules in file order. Returns false at the first piece that
 // cannot be read (not XML, a module or col without an integer id or width);
-// out then holds the modules and columns read before it.
-bool ParseLayoutSettings(std::string_view text, std::vector<LayoutModuleEntry>& out);
+// out then holds the modules and columns read before it. When wanted is
+// given, the columns of a module it refuses are not read at all (so they
+// cannot stop the reading either); the module is still listed, without cols.
+bool ParseLayoutSettings(std::string_view text, std::vector<LayoutModuleEntry>& out,
+                         const std::function<bool(int moduleId)>& wanted = {});
 
 // For each module, the first screen with that tag takes each col through
 // SetColumn (visible = checked, order = position from 1), then its columns

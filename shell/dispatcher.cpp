@@ -1,0 +1,409 @@
+#include "shell/dispatcher.h"
+
+#include <system_error>
+
+#include "protocol/parser.h"
+#include "shell/folders.h"
+#include "shell/langDesc.h"
+#include "shell/utils.h"
+#include "shell/warnings.h"
+
+namespace velmora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string SubsIdData(int id) { return "<subs_id>" + std::to_string(id) + "</subs_id>"; }
+
+// Commands whose answer body is written to a file instead of answerText: the
+// text still holds the previous answer, so only the transfer status speaks
+// for them.
+bool IsFileDownloadCommand(int command) {
+  return command == 42 || command == 107 || command == 300 || command == 400;
+}
+
+}  // namespace
+
+std::string WhatsNewRequestData() { return "<ver>" + std::to_string(kClientBuild) + "</ver>"; }
+
+Dispatcher::Dispatcher(Store& store, Session& session, CommandLink& link, ScreenHost& host,
+                       DisplayedVersionStore& displayedVersion)
+    : store_(store), session_(session), link_(link), host_(host), displayedVersion_(displayedVersion) {}
+
+bool Dispatcher::IsSilentCommand(int command) { return command == 103 || command == 106; }
+
+void Dispatcher::NotifyDataChanged(int kind, int id) { host_.DataChanged(kind, id); }
+
+void Dispatcher::ShowError(std::string text) {
+  AddWarning(kWarningKindError, std::move(text));
+  host_.ShowWarnings(true);
+}
+
+void Dispatcher::OnAnswer() {
+  const int command = session_.lastCommand;
+  if (command == 1) host_.EnableLoginButton(true);
+  ClearWarnings();
+  host_.WarningsCleared();
+  host_.StopBusyAnimation();
+
+  if (IsSilentCommand(command)) {
+    // The what's-new text waits for the logo download, whatever its outcome.
+    if (pendingWhatsNew_ > 0) {
+      pendingWhatsNew_ = 0;
+      link_.SendCommand(300, WhatsNewRequestData());
+    }
+    return;
+  }
+
+  if (link_.answerStatus() != kAnswerCompleted) {
+    host_.SetStatusText(Tr(msgConnectionError));
+    return;
+  }
+  host_.SetStatusText(Tr(msgDone));
+
+  if (IsFileDownloadCommand(command)) {
+    // The file is the answer; the envelope in answerText belongs to an
+    // earlier command and says nothing about this one.
+    host_.ShowWarnings(false);
+    RunCommandStep(command);
+    return;
+  }
+
+  header_ = TAnswerHeader{};
+  if (!ParseAnswerHeader(link_.answerText(), header_)) {
+    ShowError("parser error");
+    return;
+  }
+  if (header_.code > 0) {
+    if (command == 1)
+      host_.ShowLoginError(true);
+    else
+      ShowError(header_.errMsg);
+    return;
+  }
+  host_.ShowWarnings(false);
+  if (header_.appVer > kClientBuild) host_.RunVersionCheck(header_);
+  RunCommandStep(command);
+}
+
+bool Dispatcher::SendLogoDownload() {
+  if (!store_.currentSubscriber.logo) return false;
+  return link_.SendCommand(106, SubsIdData(store_.currentSubscriber.id));
+}
+
+void Dispatcher::LoginStep() {
+  host_.ShowLoginError(false);
+  host_.ShowSignedInWindow();
+  session_.signedIn = true;
+
+  bool logoRequested = false;
+  if (header_.functionalSupport) {
+    ParseLoginManager(store_, header_.data);
+    host_.RefreshManagerScreens();
+  } else {
+    store_.signedInGroupId = -1;
+    ParseLoginSubscriber(store_, header_.data);
+    host_.RefreshSubscriberScreens();
+    logoRequested = SendLogoDownload();
+  }
+  host_.ShowWelcome("");
+  host_.UpdateSessionInfo();
+
+  if (DisplayedVersionIs(displayedVersion_, kClientVersionText)) return;
+  // Only a logo download actually under way may hold the what's-new text
+  // back; otherwise it would wait for an answer that never comes.
+  if (logoRequested)
+    pendingWhatsNew_ = 1;
+  else
+    link_.SendCommand(300, WhatsNewRequestData());
+}
+
+void Dispatcher::SubscriberOpenedStep() {
+  ClearSubscriberSession(store_, host_);
+  host_.ResetRibbonButtons();
+  host_.ClearPageModules(0, 6);
+  ParseLoginSubscriber(store_, header_.data);
+  host_.RefreshSubscriberScreens();
+  host_.UpdateSessionInfo();
+  host_.ShowRibbonPage(2);
+  host_.ShowWelcome("");
+  SendLogoDownload();
+}
+
+void Dispatcher::SubscriberListStep(int command) {
+  const int id = command == 104 ? host_.SubscriberFormEditedId() : 0;
+  store_.ClearSubscribers();
+  int created = 0;
+  ParseSubscribers(store_, header_.data, &created);
+  NotifyDataChanged(kChangedSubscribers, id);
+  // The logo goes with the subscriber just created or modified; a deletion
+  // has no subscriber to carry it.
+  if (command != 116 && host_.SubscriberFormLogoPending()) {
+    const int logoOwner = command == 102 ? created : id;
+    if (logoOwner > 0) link_.SendCommand(103, SubsIdData(logoOwner));
+  }
+}
+
+void Dispatcher::ReportCorruptedData() {
+  ShowError("Some data is corrupted " + store_.parseErrorText + " Please contact to System administrator");
+}
+
+void Dispatcher::RunCommandStep(int command) {
+  const std::string& data = header_.data;
+  int created = 0;
+  switch (command) {
+    case 1:
+      LoginStep();
+      break;
+    case 11:
+    case 12:
+    case 14:
+    case 15:
+      store_.ClearPosts();
+      ParsePosts(store_, data, &created);
+      NotifyDataChanged(kChangedPosts, created);
+      if (command == 11) host_.PostAdministrationSelectPost(created);
+      if (command == 12) {
+        host_.PostAdministrationSelectEdited();
+        host_.LedgerViewsSelectEditedPost();
+      }
+      break;
+    case 16:
+      store_.ClearInitialPosts();
+      ParseInitialPosts(store_, data, &created);
+      NotifyDataChanged(kChangedInitialPosts, created);
+      break;
+    case 17:
+    case 18:
+    case 19:
+      store_.ClearCategories();
+      ParseCategories(store_, data, &created);
+      NotifyDataChanged(kChangedCategories, created);
+      break;
+    case 21:
+    case 22:
+    case 24:
+    case 25:
+      store_.ClearClients();
+      ParseClients(store_, data, &created);
+      NotifyDataChanged(kChangedClients, created);
+      break;
+    case 31:
+    case 32:
+    case 34:
+      store_.ClearBudgets();
+      ParseBudgets(store_, data, &created);
+      NotifyDataChanged(kChangedBudgets, created);
+      break;
+    case 40:
+      store_.ClearDocExtraInfo();
+      ParseDocinfo(store_, data);
+      host_.DocTypeViewReload();
+      host_.EnvelopRefreshDocumentRow();
+      host_.MatchingRefreshBasketRow(host_.EnvelopLastEditedDocumentId());
+      host_.PermanentReload();
+      host_.SaisieRefresh();
+      break;
+    case 42:
+      host_.EnvelopShowDownloadedPdf();
+      host_.DocTypeViewShowDownloadedPdf();
+      break;
+    case 44:
+      host_.DocumentsToggleChecked();
+      break;
+    case 46:
+      store_.ClearScandocs();
+      ParseScandocs(store_, data);
+      host_.RefreshDocumentScreens();
+      break;
+    case 51:
+    case 52:
+    case 53:
+    case 58:
+    case 59:
+      store_.ClearProposals();
+      ParseProposals(store_, data);
+      host_.ProposalsReloadFromTop();
+      break;
+    case 61:
+    case 62:
+    case 67:
+    case 68:
+      if (command == 61) {
+        const int proposalId = host_.InvoiceWizardProposalId();
+        if (proposalId > 0) {
+          if (TProposal* proposal = store_.FindProposal(proposalId)) proposal->status = 2;
+          host_.ProposalsReload();
+        }
+      }
+      store_.ClearInvoices();
+      if (ParseInvoices(store_, data)) host_.InvoicesRecomputeAndFill();
+      host_.InvoicesRefreshDetails();
+      break;
+    case 66: {
+      int number = 0;
+      if (ParseInvoiceNumber(store_, data, number)) host_.InvoicesFinishSending(number);
+      break;
+    }
+    case 71:
+    case 72:
+      store_.ClearScandocs();
+      store_.ClearBankflows();
+      store_.ClearJournal();
+      store_.ClearMatchLines();
+      store_.ClearInvoices();
+      if (ParseMatchingRefresh(store_, data))
+        host_.RefreshAfterMatching();
+      else
+        ReportCorruptedData();
+      break;
+    case 81:
+    case 82:
+      store_.ClearBankflows();
+      ParseBankflows(store_, data);
+      NotifyDataChanged(kChangedBankflows, 0);
+      break;
+    case 83:
+      host_.MatchingRefreshBankComment(host_.BankflowApplyEditedComment());
+      break;
+    case 99:
+      store_.ClearScandocs();
+      store_.ClearBankflows();
+      store_.ClearJournal();
+      store_.ClearBudgets();
+      store_.ClearInitialPosts();
+      store_.ClearInvoices();
+      host_.UpdateSessionInfo();
+      if (ParsePeriodRefresh(store_, data)) {
+        host_.RefreshAfterMatching();
+        host_.FiscalPeriodFillPeriods();
+        host_.InitialPostsReload();
+        host_.PostAdministrationReload();
+        host_.LedgerViewsReload();
+        host_.UpdateSessionInfo();
+      } else {
+        ReportCorruptedData();
+      }
+      break;
+    case 101:
+    case 117:
+      store_.ClearGroups();
+      ParseGroups(store_, data);
+      NotifyDataChanged(kChangedGroups, 0);
+      break;
+    case 102:
+    case 104:
+    case 116:
+      SubscriberListStep(command);
+      break;
+    case 105:
+      SubscriberOpenedStep();
+      break;
+    case 107:
+      host_.SubscriberFormShowLogo();
+      break;
+    case 111:
+    case 118:
+      store_.ClearFuncSupports();
+      ParseFuncSupports(store_, data);
+      NotifyDataChanged(kChangedFuncSupports, 0);
+      break;
+    case 131:
+      host_.MonitoringAnswer(data);
+      break;
+    case 150:
+    case 151:
+      if (store_.currentFiscalPeriod != nullptr) store_.currentFiscalPeriod->status = command == 150 ? 1 : 0;
+      host_.UpdateSessionInfo();
+      host_.FiscalPeriodFillPeriods();
+      host_.EnvelopUpdateButtons();
+      host_.BudgetSetMode(0);
+      break;
+    case 200:
+      host_.ShowMessage("Password is successfully changed!");
+      session_.loginPassword = Trim(host_.SettingsNewPassword());
+      break;
+    case 300:
+      host_.ShowWhatsNew();
+      break;
+    case 400:
+      store_.ClearFolderHelp();
+      host_.DocumentsReadFolderHelpVersion();
+      break;
+    case 401:
+    case 403:
+      store_.ClearAccountCodes();
+      ParseAccountCodes(store_, data);
+      host_.AccountCodesReload();
+      if (command == 403) host_.PostAdministrationReload();
+      break;
+    case 402:
+      host_.EnvelopToggleValidated();
+      break;
+    default:
+      break;
+  }
+}
+
+bool Dispatcher::ReadUploadAnswer(const fs::path& filePath) {
+  header_ = TAnswerHeader{};
+  if (!ParseAnswerHeader(link_.answerText(), header_)) {
+    ShowError("Parser Error");
+    return false;
+  }
+  if (header_.code > 0) {
+    ShowError(header_.errMsg);
+    return false;
+  }
+  store_.ClearScandocs();
+  int docId = 0;
+  ParseScandocs(store_, header_.data, &docId);
+  if (docId > 0) {
+    // A local copy spares downloading the document just sent; failing to
+    // keep one costs only that.
+    fs::path folder = localDataFolder_.empty() ? LocalDataFolder() : localDataFolder_;
+    fs::path target = folder / (std::to_string(docId) + ".pdf");
+    std::error_code ec;
+    fs::remove(target, ec);
+    fs::copy_file(filePath, target, fs::copy_options::overwrite_existing, ec);
+  }
+  return true;
+}
+
+bool Dispatcher::HandleUploadAnswer(const fs::path& filePath) { return ReadUploadAnswer(filePath); }
+
+bool Dispatcher::HandleInvoiceUploadAnswer(const fs::path& filePath) {
+  if (!ReadUploadAnswer(filePath)) return false;
+  store_.ClearInvoices();
+  if (ParseInvoices(store_, header_.data)) host_.InvoicesRecomputeAndFill();
+  host_.RefreshDocumentScreens();
+  host_.InvoicesRefreshButtons();
+  return true;
+}
+
+void ClearSubscriberSession(Store& store, ScreenHost& host) {
+  store.ClearClients();
+  store.ClearProposals();
+  store.ClearInvoices();
+  store.ClearScandocs();  // with the documents' extra information
+  store.ClearJournal();
+  store.ClearPosts();
+  store.ClearBankflows();
+  store.ClearMatchLines();
+  store.ClearBudgets();
+  store.ClearFiscalPeriods();  // the current fiscal period becomes none
+  store.ClearInitialPosts();
+  store.ClearCategories();
+  host.SubscriberSessionCleared();
+}
+
+void ClearManagerSession(Store& store, ScreenHost& host) {
+  store.ClearGroups();
+  store.ClearFuncSupports();
+  store.ClearNafCodes();
+  store.ClearSubscribers();
+  host.ManagerSessionCleared();
+}
+
+}  // namespace velmora
