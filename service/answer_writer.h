@@ -1,0 +1,63 @@
+#pragma once
+// What goes back on the wire: the payload XML (built in UTF-8, sent as
+// Windows-1252 bytes under an ISO-8859-1 declaration), the gzip member that
+// carries it, and the answer envelope around that member.
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+// Builds the payload document. Texts are UTF-8; the whole document is turned
+// into Windows-1252 bytes once, by Finish.
+class PayloadXml {
+ public:
+  PayloadXml();
+
+  void Open(std::string_view name);
+  void Close(std::string_view name);
+  // <name>text</name>, the text escaped. A euro-fixed field carries the euro
+  // sign as the byte 0xA7, which the client turns back into 0x80 in exactly
+  // those fields; everywhere else the euro sign goes as its own byte 0x80.
+  void Element(std::string_view name, std::string_view text, bool euroFixed = false);
+  void Element(std::string_view name, long long value);
+  void ElementReal(std::string_view name, double value);
+  // Raw, already well-formed UTF-8 markup.
+  void Raw(std::string_view markup) { out_.append(markup); }
+  std::string& Buffer() { return out_; }
+
+  // The document as Windows-1252 bytes, declared ISO-8859-1.
+  std::string Finish(std::string_view root);
+
+ private:
+  std::string out_;
+};
+
+// Escapes the five markup characters and drops the control characters XML
+// 1.0 forbids, so no stored text can break the document or end a CDATA.
+void AppendEscaped(std::string& out, std::string_view text);
+// "€" replaced by "§" (which the client's euro-fix turns back).
+std::string EuroFix(std::string_view utf8);
+// Shortest decimal text with "." that reads back as the same double; never
+// an exponent.
+std::string FormatReal(double value);
+
+// One gzip member (RFC 1952) of the bytes, whose own bytes never contain
+// "]]></gzip>": the client cuts the CDATA at the first such text. When a
+// compression happens to produce it, other settings are tried, and at last
+// blanks are added after the document (harmless after an XML root).
+std::string GzipMember(std::string_view bytes);
+
+struct AnswerInfo {
+  int appVer = 0;           // newest client build; 0 leaves the element out
+  std::string appSum;       // MD5 of that build's installer, upper case
+  bool functionalSupport = false;
+};
+
+// A success answer: code 0, version, manager flag and the payload's gzip
+// member inside a CDATA section.
+std::string BuildSuccessAnswer(const AnswerInfo& info, std::string_view payloadBytes);
+// An error answer: code above 0 and its message (UTF-8 here, sent as
+// Windows-1252, escaped).
+std::string BuildErrorAnswer(int code, std::string_view messageUtf8);
+
+}  // namespace velmora

@@ -1,0 +1,783 @@
+#include "service/demo_seed.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <tuple>
+
+#include "protocol/cp1252.h"
+#include "service/answer_writer.h"
+#include "service/demo_logo.h"
+#include "service/record_tables.h"
+
+namespace velmora {
+namespace {
+
+// A fixed sequence, so that every demo database is the same.
+struct Rng {
+  uint32_t s;
+  uint32_t Next() {
+    s = s * 1664525u + 1013904223u;
+    return s >> 8;
+  }
+  int Range(int lo, int hi) { return lo + static_cast<int>(Next() % static_cast<uint32_t>(hi - lo + 1)); }
+};
+
+std::string S(long long v) { return std::to_string(v); }
+std::string R(double v) { return FormatReal(std::round(v * 100.0) / 100.0); }
+
+std::string Day(int y, int m, int d) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+  return buf;
+}
+
+std::string Base64(std::string_view in) {
+  static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  size_t i = 0;
+  for (; i + 2 < in.size(); i += 3) {
+    uint32_t v = (uint8_t(in[i]) << 16) | (uint8_t(in[i + 1]) << 8) | uint8_t(in[i + 2]);
+    out += a[v >> 18], out += a[(v >> 12) & 63], out += a[(v >> 6) & 63], out += a[v & 63];
+  }
+  if (i + 1 == in.size()) {
+    uint32_t v = uint8_t(in[i]) << 16;
+    out += a[v >> 18], out += a[(v >> 12) & 63], out += "==";
+  } else if (i + 2 == in.size()) {
+    uint32_t v = (uint8_t(in[i]) << 16) | (uint8_t(in[i + 1]) << 8);
+    out += a[v >> 18], out += a[(v >> 12) & 63], out += a[(v >> 6) & 63], out += '=';
+  }
+  return out;
+}
+
+struct AccountSeed {
+  const char* code;
+  const char* desc;
+  int folder;  // the sub-type; its tens digit is the document family
+  int matching, budget, nosub, tiers, debOrCred;
+  const char* vat;
+};
+
+// A French general chart, reduced to what a small company uses.
+const AccountSeed kAccounts[] = {
+    {"101300", "Capital souscrit, appelé, versé", 81, 0, 0, 1, 0, 2, "no"},
+    {"108000", "Compte de l'exploitant", 81, 0, 0, 1, 0, 0, "no"},
+    {"164000", "Emprunts auprès des établissements de crédit", 52, 1, 1, 1, 0, 2, "no"},
+    {"218300", "Matériel de bureau et matériel informatique", 83, 1, 1, 0, 0, 1, "any"},
+    {"401000", "Fournisseurs", 11, 0, 0, 1, 1, 2, "no"},
+    {"411000", "Clients", 41, 0, 0, 1, 1, 1, "no"},
+    {"421000", "Personnel - rémunérations dues", 71, 0, 0, 1, 1, 2, "no"},
+    {"431000", "Sécurité sociale", 72, 0, 0, 1, 1, 2, "no"},
+    {"437000", "Autres organismes sociaux", 73, 0, 0, 1, 1, 2, "no"},
+    {"445510", "TVA à décaisser", 61, 1, 0, 1, 0, 2, "no"},
+    {"445620", "TVA déductible sur immobilisations", 61, 0, 0, 1, 0, 1, "no"},
+    {"445660", "TVA déductible sur autres biens et services", 61, 0, 0, 1, 0, 1, "no"},
+    {"445670", "Crédit de TVA à reporter", 61, 0, 0, 1, 0, 1, "no"},
+    {"445710", "TVA collectée", 61, 0, 0, 1, 0, 2, "no"},
+    {"455000", "Associés - comptes courants", 52, 1, 0, 1, 0, 0, "no"},
+    {"512100", "Banque principale", 51, 0, 0, 1, 0, 0, "no"},
+    {"512200", "Banque secondaire", 51, 0, 0, 1, 0, 0, "no"},
+    {"512300", "Compte sur livret", 51, 0, 0, 1, 0, 0, "no"},
+    {"530000", "Caisse", 51, 0, 0, 1, 0, 0, "no"},
+    {"580000", "Virements internes", 51, 0, 0, 1, 0, 0, "no"},
+    {"601000", "Achats de matières premières", 12, 1, 1, 0, 0, 1, "any"},
+    {"604000", "Achats de sous-traitance", 13, 1, 1, 0, 0, 1, "20"},
+    {"606100", "Fournitures non stockables (eau, énergie)", 22, 1, 1, 0, 0, 1, "20"},
+    {"606400", "Fournitures administratives", 26, 1, 1, 0, 0, 1, "20"},
+    {"607000", "Achats de marchandises", 11, 1, 1, 0, 0, 1, "any"},
+    {"613200", "Locations immobilières", 21, 1, 1, 0, 0, 1, "20"},
+    {"616000", "Primes d'assurance", 24, 1, 1, 0, 0, 1, "no"},
+    {"622600", "Honoraires", 25, 1, 1, 0, 0, 1, "20"},
+    {"622700", "Frais d'actes et de contentieux", 83, 1, 1, 0, 0, 1, "any"},
+    {"625100", "Voyages et déplacements", 31, 1, 1, 0, 0, 1, "any"},
+    {"625600", "Missions", 32, 1, 1, 0, 0, 1, "any"},
+    {"625700", "Réceptions", 33, 1, 1, 0, 0, 1, "10"},
+    {"626000", "Frais postaux et de télécommunications", 23, 1, 1, 0, 0, 1, "20"},
+    {"627000", "Services bancaires et assimilés", 51, 1, 1, 0, 0, 1, "no"},
+    {"635100", "Impôts directs (CFE)", 62, 1, 1, 0, 0, 1, "no"},
+    {"641000", "Rémunérations du personnel", 71, 1, 1, 0, 0, 1, "no"},
+    {"645000", "Charges de sécurité sociale", 72, 1, 1, 0, 0, 1, "no"},
+    {"646000", "Cotisations sociales personnelles de l'exploitant", 72, 1, 1, 0, 0, 1, "no"},
+    {"661100", "Intérêts des emprunts et dettes", 52, 1, 1, 0, 0, 1, "no"},
+    {"695000", "Impôts sur les bénéfices", 63, 1, 1, 0, 0, 1, "no"},
+    {"706000", "Prestations de services", 41, 1, 1, 0, 0, 2, "any"},
+    {"707000", "Ventes de marchandises", 41, 1, 1, 0, 0, 2, "any"},
+    {"709000", "Rabais, remises et ristournes accordés", 42, 1, 0, 0, 0, 1, "any"},
+};
+
+struct FolderSeed {
+  int id;
+  const char* desc;
+};
+const FolderSeed kFamilies[] = {{1, "Achats"}, {2, "Frais généraux"}, {3, "Frais de déplacement"},
+                                {4, "Ventes"}, {5, "Banque"},         {6, "Impôts"},
+                                {7, "Social"}, {8, "Juridique"}};
+const FolderSeed kSubTypes[] = {
+    {11, "Marchandises"},   {12, "Matières premières"}, {13, "Sous-traitance"},       {21, "Loyers"},
+    {22, "Énergie"},        {23, "Télécommunications"}, {24, "Assurances"},           {25, "Honoraires"},
+    {26, "Fournitures"},    {31, "Transports"},          {32, "Hébergement"},          {33, "Restauration"},
+    {41, "Factures clients"}, {42, "Avoirs clients"},    {51, "Relevés bancaires"},    {52, "Emprunts"},
+    {61, "TVA"},            {62, "CFE"},                 {63, "Impôt sur les sociétés"}, {71, "Salaires"},
+    {72, "URSSAF"},         {73, "Retraite"},            {81, "Statuts"},              {82, "Assemblées"},
+    {83, "Contrats"}};
+
+const char* kNaf[][2] = {{"10.71C", "Boulangerie et boulangerie-pâtisserie"},
+                         {"16.23Z", "Fabrication de charpentes et d'autres menuiseries"},
+                         {"43.32A", "Travaux de menuiserie bois et PVC"},
+                         {"47.11B", "Commerce d'alimentation générale"},
+                         {"56.10A", "Restauration traditionnelle"},
+                         {"62.01Z", "Programmation informatique"},
+                         {"69.20Z", "Activités comptables"},
+                         {"70.22Z", "Conseil pour les affaires et autres conseils de gestion"},
+                         {"71.11Z", "Activités d'architecture"},
+                         {"86.21Z", "Activité des médecins généralistes"}};
+
+const char* kCompanies[] = {"Moulins Bourgeois", "Transports Girard", "Imprimerie Lambert", "Électricité Roux",
+                            "Boucherie Morel",   "Garage Fournier",   "Librairie Mercier",  "Pharmacie Blanc",
+                            "Hôtel du Parc",     "Café de la Gare",   "Atelier Bonnet",     "Cabinet Chevalier",
+                            "Menuiserie Henry",  "Fromagerie Gautier", "Plomberie Perrin",  "Traiteur Robin",
+                            "Agence Clément",    "Informatique Morin", "Papeterie Nicolas", "Jardins Mathieu",
+                            "Orange Business",   "EDF Entreprises",   "AXA Assurances",     "Bureau Vallée",
+                            "Metro Cash & Carry", "SNCF Voyageurs",   "Total Énergies",     "La Poste Pro",
+                            "Manutan",           "Würth France"};
+const char* kTowns[][2] = {{"69002", "Lyon"},       {"75011", "Paris"},  {"13001", "Marseille"},
+                           {"33000", "Bordeaux"},   {"31000", "Toulouse"}, {"44000", "Nantes"},
+                           {"67000", "Strasbourg"}, {"59000", "Lille"},  {"35000", "Rennes"},
+                           {"38000", "Grenoble"}};
+const char* kFirstNames[] = {"Camille", "Julien", "Élodie", "Thomas", "Chloé", "Nicolas", "Léa", "Antoine"};
+const char* kLastNames[] = {"Martin", "Bernard", "Dubois", "Durand", "Lefèvre", "Moreau", "Simon", "Laurent"};
+
+// Expense families of a purchase document, with their account and VAT rate.
+struct ExpenseSeed {
+  const char* code;
+  int family;
+  double vat;
+  const char* label;
+};
+const ExpenseSeed kExpenses[] = {{"607000", 1, 20, "Achat marchandises"},
+                                 {"601000", 1, 5.5, "Matières premières"},
+                                 {"613200", 2, 20, "Loyer du local"},
+                                 {"606100", 2, 20, "Facture d'électricité"},
+                                 {"626000", 2, 20, "Abonnement téléphone et internet"},
+                                 {"622600", 2, 20, "Honoraires comptables"},
+                                 {"625100", 3, 10, "Billet de train"},
+                                 {"625700", 3, 10, "Repas d'affaires"},
+                                 {"635100", 6, 0, "Cotisation foncière des entreprises"},
+                                 {"645000", 7, 0, "Cotisations URSSAF"}};
+
+const char* kWhatsNewRtf =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red24\\green70\\blue120;}"
+    "\\f0\\fs28\\cf1\\b Nouveaut\\'e9s de la version 2.05\\b0\\cf0\\par\\fs20\\par"
+    "\\bullet  Pointage plus rapide des documents avec les lignes bancaires.\\par"
+    "\\bullet  Import des relev\\'e9s bancaires au format Excel.\\par"
+    "\\bullet  D\\'e9claration de TVA CA3 pr\\'e9remplie.\\par"
+    "\\bullet  Sauvegarde des documents sur votre ordinateur.\\par}";
+
+std::string FolderHelpXml() {
+  struct Help {
+    int id;
+    const char* name;
+    const char* title;
+    const char* items[3];
+    const char* todo;
+  };
+  const Help helps[] = {
+      {1, "ACHATS", "Factures d'achat de marchandises et de matières",
+       {"Factures fournisseurs", "Bons de livraison", "Avoirs fournisseurs"}, "Classer chaque facture dès réception."},
+      {2, "FRAIS GÉNÉRAUX", "Charges de fonctionnement de l'entreprise",
+       {"Loyers et charges", "Énergie et télécommunications", "Assurances et honoraires"},
+       "Vérifier les prélèvements mensuels."},
+      {3, "DÉPLACEMENTS", "Frais de déplacement et de réception",
+       {"Billets de train et d'avion", "Notes d'hôtel", "Notes de restaurant"}, "Indiquer le motif de chaque repas."},
+      {4, "VENTES", "Factures émises aux clients", {"Factures clients", "Avoirs clients", "Relances"},
+       "Suivre les échéances impayées."},
+      {5, "BANQUE", "Relevés et contrats bancaires", {"Relevés mensuels", "Contrats d'emprunt", "Tableaux d'amortissement"},
+       "Pointer toutes les lignes avant la clôture."},
+      {6, "IMPÔTS", "Déclarations et avis d'imposition", {"Déclarations de TVA", "Avis de CFE", "Impôt sur les sociétés"},
+       "Respecter les dates de dépôt."},
+      {7, "SOCIAL", "Paie et organismes sociaux", {"Bulletins de paie", "Déclarations URSSAF", "Caisses de retraite"},
+       "Conserver les bulletins sans limite de durée."},
+      {8, "JURIDIQUE", "Vie juridique de la société", {"Statuts", "Procès-verbaux d'assemblée", "Contrats"},
+       "Approuver les comptes dans les six mois."}};
+  std::string x = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><FolderHelp><version>1</version>";
+  for (const auto& h : helps) {
+    x += "<folder id=\"" + S(h.id) + "\" name=\"";
+    AppendEscaped(x, h.name);
+    x += "\"><title>";
+    AppendEscaped(x, h.title);
+    x += "</title><list>";
+    for (const char* item : h.items) {
+      x += "<item>";
+      AppendEscaped(x, item);
+      x += "</item>";
+    }
+    x += "</list><content><p>";
+    AppendEscaped(x, h.todo);
+    x += "</p></content></folder>";
+  }
+  x += "</FolderHelp>";
+  return x;
+}
+
+bool Exec(SqlStatement& st) { return st.Run(); }
+
+// The chart, VAT rates, folders, activity codes and the texts: shared by
+// every subscriber. Seeded once.
+bool SeedReference(SqlConnection& conn) {
+  {
+    SqlStatement q(conn.Raw(), "SELECT COUNT(*) FROM account_codes");
+    if (q.Step() && q.Int(0) > 0) return true;
+  }
+  RowInserter acc(conn, AccountCodeTable(),
+                  {"code", "desc", "cname", "folder_id", "matching", "budget", "nosub", "tiers", "debOrCred", "vat",
+                   "dosier"});
+  for (const auto& a : kAccounts) {
+    // Plain ASCII: the notes travel base64-encoded, byte for byte.
+    std::string note = std::string("Compte ") + a.code + " : pieces justificatives a conserver dix ans.";
+    if (acc.Insert({a.code, a.desc, a.desc, S(a.folder), S(a.matching), S(a.budget), S(a.nosub), S(a.tiers),
+                    S(a.debOrCred), a.vat, Base64(note)}) <= 0)
+      return false;
+  }
+  for (const char* rate : {"0", "2.1", "5.5", "10", "20"}) {
+    SqlStatement q(conn.Raw(), "INSERT INTO vat_rates (rate) VALUES (?)");
+    q.Bind(1, rate);
+    if (!Exec(q)) return false;
+  }
+  int position = 0;
+  for (const auto& f : kFamilies) {
+    SqlStatement q(conn.Raw(), "INSERT INTO folders (id, parent_id, \"desc\", position) VALUES (?, 0, ?, ?)");
+    q.Bind(1, f.id).Bind(2, f.desc).Bind(3, position++);
+    if (!Exec(q)) return false;
+  }
+  for (const auto& f : kSubTypes) {
+    SqlStatement q(conn.Raw(), "INSERT INTO folders (id, parent_id, \"desc\", position) VALUES (?, ?, ?, ?)");
+    q.Bind(1, f.id).Bind(2, f.id / 10).Bind(3, f.desc).Bind(4, position++);
+    if (!Exec(q)) return false;
+  }
+  RowInserter naf(conn, ActivityCodeTable(), {"code", "desc"});
+  for (const auto& n : kNaf)
+    if (naf.Insert({n[0], n[1]}) <= 0) return false;
+  {
+    SqlStatement q(conn.Raw(), "INSERT INTO whats_new (build, rtf) VALUES (205, ?)");
+    q.BindBlob(1, kWhatsNewRtf);
+    if (!Exec(q)) return false;
+  }
+  {
+    SqlStatement q(conn.Raw(), "INSERT INTO folder_help (id, version, content) VALUES (1, 1, ?)");
+    q.BindBlob(1, Utf8ToCp1252(FolderHelpXml()));
+    if (!Exec(q)) return false;
+  }
+  return true;
+}
+
+int FamilyOf(const char* code) {
+  for (const auto& a : kAccounts)
+    if (std::string_view(a.code) == code) return a.folder;
+  return 0;
+}
+
+struct SubscriberSeed {
+  const char* login;
+  const char* legalname;
+  int accountingType;
+  int group;
+  const char* naf;
+  int town;
+  const char* siren;
+  const char* codeClient;
+  const char* codeSupplier;
+};
+
+// Inserts a subscriber's permanent file; returns its id.
+long long InsertSubscriber(SqlConnection& conn, const SubscriberSeed& s, long long groupId, int year, bool logo) {
+  const char* postal = kTowns[s.town][0];
+  const char* town = kTowns[s.town][1];
+  std::string siret = std::string(s.siren) + "00017";
+  RowInserter ins(conn, SubscriberTable(),
+                  {"group_id", "vattype", "company_legal_type", "login", "legalname", "siret", "rcs", "vat_num",
+                   "capital", "manager_social_status", "naf", "bank_accounting_number", "bank_code_number",
+                   "bank_branch_code_number", "bank_rib", "bank_address_street", "bank_name",
+                   "bank_address_postalcode", "bank_address_town", "address1", "address2", "postalcode", "town",
+                   "country", "phone", "fax", "email", "website", "contactname", "contactprename", "origin_of_vat",
+                   "clients_country_type", "financial_start_date", "financial_end_date", "proposal_num",
+                   "invoice_num", "invoice_deadline_type", "accounting_firm_name", "accounting_firm_address",
+                   "accounting_firm_phone", "status", "origin", "comments", "date_creation", "internal_invoice",
+                   "accounting_type", "contractant", "logo", "iban", "swift", "ext1", "ext2", "ext3", "ext15",
+                   "ext16", "client_code", "supplier_code", "journal_code1", "journal_code2", "journal_code3",
+                   "journal_code4", "journal_code5", "journal_code6", "journal_code7", "journal_code8",
+                   "journal_code9"});
+  std::string domain = std::string(s.login) + ".example.fr";
+  return ins.Insert({S(groupId), "1", "2", s.login, s.legalname, siret, std::string("RCS ") + town + " " + s.siren,
+                     std::string("FR32") + s.siren, "10000", "1", s.naf, "00012345678", "30004", "00823", "42",
+                     "12 rue de la République", "BNP Paribas", postal, town, "8 place du Marché", "", postal, town,
+                     "France", "04 78 12 34 56", "", std::string("contact@") + domain, std::string("www.") + domain,
+                     kLastNames[s.town % 8], kFirstNames[s.town % 8], "1", "1", Day(year - 1, 1, 1),
+                     Day(year, 12, 31), "1", "1", "2", "Cabinet Durand & Associés", "5 quai Jules Courmont, 69002 Lyon",
+                     "04 72 00 00 00", "2", "3", "Dossier de démonstration (montants en €).", Day(year - 1, 1, 1) + " 09:00:00",
+                     "1", S(s.accountingType), "0", logo ? "1" : "0", "FR7630004008230001234567842", "BNPAFRPPXXX",
+                     "Fabrication et vente au détail.", "Gérant et deux salariés.", "Clientèle locale de particuliers.",
+                     "Merci de votre confiance.", "TVA non applicable sur les acomptes.", s.codeClient, s.codeSupplier,
+                     "ACHAT", "VENTE", "FRAISG", "DEPLAC", "BANQUE", "IMPOTS", "SOCIAL", "CAISSE", "CCOURA"});
+}
+
+struct SeedState {
+  SeedState(SqlConnection& c, ServiceCore& k, long long s) : conn(c), core(k), subscriber(s) {}
+  SqlConnection& conn;
+  ServiceCore& core;
+  long long subscriber = 0;
+  std::map<std::string, long long> postByCode;
+  std::vector<long long> clients, suppliers;
+  std::vector<std::string> clientCodes, supplierCodes;
+  Rng rng{12345};
+};
+
+bool SeedPosts(SeedState& st) {
+  struct PostSeed {
+    const char* code;
+    const char* name;
+    double vat;
+  };
+  const PostSeed tops[] = {{"607000", "Achats de marchandises", 20}, {"601000", "Matières premières", 5.5},
+                           {"613200", "Loyer", 20},                  {"606100", "Énergie", 20},
+                           {"626000", "Téléphone et internet", 20},  {"616000", "Assurances", 0},
+                           {"622600", "Honoraires comptables", 20},  {"625100", "Déplacements", 10},
+                           {"625700", "Réceptions", 10},             {"635100", "CFE", 0},
+                           {"641000", "Salaires", 0},                {"645000", "Charges sociales", 0},
+                           {"706000", "Prestations de services", 20}, {"707000", "Ventes de marchandises", 5.5},
+                           {"512100", "Banque principale", 0},       {"530000", "Caisse", 0},
+                           {"455000", "Compte courant d'associé", 0}, {"411000", "Clients", 0},
+                           {"401000", "Fournisseurs", 0},            {"445710", "TVA collectée", 0},
+                           {"445660", "TVA déductible", 0}};
+  RowInserter ins(st.conn, PostTable(), {"subscriber_id", "accountingCode", "parent_id", "name", "comment", "vat"});
+  for (const auto& p : tops) {
+    long long id = ins.Insert({S(st.subscriber), p.code, "0", p.name, "", R(p.vat)});
+    if (id <= 0) return false;
+    st.postByCode[p.code] = id;
+  }
+  const PostSeed subs[] = {{"607000", "Marchandises revendues", 20}, {"607000", "Emballages", 20},
+                           {"706000", "Prestations France", 20},     {"706000", "Prestations export", 0},
+                           {"626000", "Téléphone mobile", 20}};
+  for (const auto& p : subs)
+    if (ins.Insert({S(st.subscriber), p.code, S(st.postByCode[p.code]), p.name, "Sous-poste", R(p.vat)}) <= 0)
+      return false;
+  return true;
+}
+
+bool SeedContacts(SeedState& st, const char* clientCode, const char* supplierCode, int count) {
+  RowInserter ins(st.conn, ClientTable(),
+                  {"subscriber_id", "legalName", "clientType", "paymentMethod", "address1", "address2", "postalCode",
+                   "town", "country", "origin", "phone", "fax", "email", "contactName", "contactPrename", "webSite",
+                   "status", "comments", "vats", "supplier", "code_of_contact", "acc"});
+  for (int i = 0; i < count; ++i) {
+    const bool supplier = i % 5 >= 3;  // two in five are suppliers
+    const int town = st.rng.Range(0, 9);
+    std::string name = kCompanies[i % 30];
+    if (i >= 30) name += " " + S(i / 30 + 1);
+    const int n = static_cast<int>(supplier ? st.suppliers.size() : st.clients.size()) + 1;
+    char code[16];
+    std::snprintf(code, sizeof code, "%s%03d", supplier ? supplierCode : clientCode, n % 1000);
+    std::string mail = "compta" + S(i) + "@exemple.fr";
+    long long id = ins.Insert({S(st.subscriber), name, S(st.rng.Range(1, 4)), S(st.rng.Range(1, 3)),
+                               S(st.rng.Range(1, 120)) + " avenue Jean Jaurès", "", kTowns[town][0], kTowns[town][1],
+                               "France", S(st.rng.Range(1, 4)), "01 23 45 67 " + S(10 + i % 90), "", mail,
+                               kLastNames[i % 8], kFirstNames[i % 8], "", S(i % 3 == 2 ? 0 : 1),
+                               i % 7 == 0 ? "Paiement à 30 jours, escompte 2 €" : "", "FR00" + S(400000000 + i),
+                               supplier ? "1" : "0", code, supplier ? "401000" : "411000"});
+    if (id <= 0) return false;
+    (supplier ? st.suppliers : st.clients).push_back(id);
+    (supplier ? st.supplierCodes : st.clientCodes).push_back(code);
+  }
+  return true;
+}
+
+bool SeedCatalogue(SeedState& st, std::vector<std::pair<long long, double>>& articles) {
+  RowInserter ins(st.conn, CategoryTable(),
+                  {"subscriber_id", "parent_id", "name", "comment", "vat", "retailPrice", "unittype"});
+  struct Cat {
+    const char* name;
+    const char* items[3];
+    double prices[3];
+    double vat;
+  };
+  const Cat cats[] = {{"Prestations", {"Heure de conseil", "Journée d'intervention", "Déplacement"}, {85, 600, 45}, 20},
+                      {"Produits", {"Pain de campagne", "Viennoiseries (lot de 10)", "Gâteau sur commande"},
+                       {4.2, 12.5, 32}, 5.5},
+                      {"Fournitures", {"Panneau chêne", "Quincaillerie", "Vernis (litre)"}, {120, 18.9, 24.5}, 20}};
+  for (const auto& c : cats) {
+    long long cat = ins.Insert({S(st.subscriber), "0", c.name, "", R(c.vat), "", "0"});
+    if (cat <= 0) return false;
+    for (int i = 0; i < 3; ++i) {
+      long long a = ins.Insert({S(st.subscriber), S(cat), c.items[i], "Prix en € HT", R(c.vat), R(c.prices[i]),
+                                S(i + 1)});
+      if (a <= 0) return false;
+      articles.push_back({a, c.prices[i]});
+    }
+  }
+  return true;
+}
+
+bool SeedSales(SeedState& st, int year, const std::vector<std::pair<long long, double>>& articles) {
+  RowInserter prop(st.conn, ProposalTable(), {"subscriber_id", "client_id", "number", "date", "status", "responsible"});
+  RowInserter inv(st.conn, InvoiceTable(),
+                  {"subscriber_id", "client_id", "proposal_id", "number", "deadline", "status", "day_creation",
+                   "invoice_type", "ex1", "ex2", "responsible"});
+  RowInserter job(st.conn, JobTable(),
+                  {"owner_kind", "owner_id", "details", "category_id", "type_id", "amount", "vat", "num",
+                   "discount_type", "discount_value", "id1", "id2"});
+  auto lines = [&](int kind, long long owner, int count) {
+    for (int n = 1; n <= count; ++n) {
+      const auto& a = articles[static_cast<size_t>(st.rng.Range(0, static_cast<int>(articles.size()) - 1))];
+      const int qty = st.rng.Range(1, 8);
+      if (job.Insert({S(kind), S(owner), "Article " + S(a.first) + " x " + S(qty), S(a.first), "0",
+                      R(a.second * qty), "20", S(n), "0", "0", S(qty), "0"}) <= 0)
+        return false;
+    }
+    return true;
+  };
+  std::vector<long long> proposals;
+  for (int i = 0; i < 3; ++i) {
+    long long id = prop.Insert({S(st.subscriber), S(st.clients[static_cast<size_t>(i)]), "D" + S(year) + "-00" + S(i + 1),
+                                Day(year, 2 + i * 3, 10), S(i == 0 ? 2 : 1), "Gérant"});
+    if (id <= 0 || !lines(1, id, 3)) return false;
+    proposals.push_back(id);
+  }
+  for (int i = 0; i < 4; ++i) {
+    const bool fromProposal = i == 0;
+    const int month = 3 + i * 2;
+    long long id = inv.Insert({S(st.subscriber), S(st.clients[static_cast<size_t>(i)]),
+                               fromProposal ? S(proposals[0]) : "0", "F" + S(year) + "-00" + S(i + 1),
+                               Day(year, month + 1, 15), S(i < 2 ? 2 : 1), Day(year, month, 15), "0", "", "",
+                               "Gérant"});
+    if (id <= 0 || (!fromProposal && !lines(2, id, 2 + i))) return false;
+  }
+  return true;
+}
+
+struct PeriodIds {
+  long long closed = 0, open = 0;
+};
+
+// Documents with their files, bank lines, journal rows and matchings of one
+// period. Every matched document has one bank line for its total, a match
+// line for the same amount and a balanced booking (expense or sale, VAT,
+// counterpart; then the payment).
+bool SeedActivity(SeedState& st, int year, long long period, bool closedPeriod, int accountingType, int& docNumber,
+                  double& balance) {
+  RowInserter doc(st.conn, ScandocTable(),
+                  {"subscriber_id", "name", "subtype_id", "category_id", "date_creation", "status", "comment", "number",
+                   "accstatus", "deleted", "validated", "engage", "date", "invoice_id", "file_size"});
+  RowInserter info(st.conn, DocinfoTable(),
+                   {"subscriber_id", "doc_id", "client_id", "comment", "name", "doc_type", "number", "amount", "vat",
+                    "date1", "date2", "transtype", "dosier"});
+  RowInserter bank(st.conn, BankflowTable(),
+                   {"subscriber_id", "fiscal_period_id", "date1", "debit", "credit", "balance", "matched", "source",
+                    "label", "comment"});
+  RowInserter jr(st.conn, JournalTable(),
+                 {"subscriber_id", "fiscal_period_id", "date", "doctype", "scandoc_id", "category_id", "credit",
+                  "debit", "label", "date_creation", "vat", "date_lettrage", "parent_id", "acc", "client_id",
+                  "transaction_type", "tier_sasie"});
+  RowInserter match(st.conn, MatchTable(),
+                    {"subscriber_id", "fiscal_period_id", "debit", "credit", "scandoc_id", "bankflow_id", "folder_id",
+                     "post_id"});
+  const std::string sub = S(st.subscriber), per = S(period);
+  const int months = closedPeriod ? 12 : 11;
+  for (int month = 1; month <= months; ++month) {
+    // Two or three documents a month; the first of each month is a sale.
+    const int docs = closedPeriod ? 1 : (month % 2 == 0 ? 3 : 2);
+    for (int k = 0; k < docs; ++k) {
+      const bool sale = k == 0 && month % 2 == 1;
+      const ExpenseSeed& e = kExpenses[st.rng.Range(0, 9)];
+      const char* code = sale ? "706000" : e.code;
+      const int family = sale ? 4 : e.family;
+      const double vatRate = sale ? 20 : e.vat;
+      const double ht = std::round(st.rng.Range(4000, 250000) / 100.0 * 100.0) / 100.0 / (sale ? 1 : 3);
+      const double htR = std::round(ht * 100) / 100, vat = std::round(htR * vatRate) / 100, ttc = htR + vat;
+      const int day = st.rng.Range(2, 26);
+      const std::string invDay = Day(year, month, day), payDay = Day(year, month, day + 2);
+      // Basket documents only in the open period, mostly its last months.
+      const bool matched = closedPeriod || month <= 8 || k == 1;
+      const size_t ci = static_cast<size_t>(st.rng.Range(0, 99));
+      const long long contact = sale ? st.clients[ci % st.clients.size()] : st.suppliers[ci % st.suppliers.size()];
+      const std::string contactCode =
+          sale ? st.clientCodes[ci % st.clientCodes.size()] : st.supplierCodes[ci % st.supplierCodes.size()];
+      const int subtype = FamilyOf(code);
+      const std::string number = (sale ? "F" : "A") + S(year) + "-" + S(100 + docNumber);
+      const std::string label = sale ? "Facture client " + number : std::string(e.label);
+      const std::string pdf = MakeSimplePdf({sale ? "FACTURE" : "FACTURE FOURNISSEUR", "Numéro : " + number,
+                                             "Date : " + invDay, label, "Montant HT : " + R(htR) + " €",
+                                             "TVA " + R(vatRate) + " % : " + R(vat) + " €",
+                                             "Total TTC : " + R(ttc) + " €"});
+      const int engage = accountingType == 7 ? (matched ? 3 : (k == 1 ? 1 : 0)) : 0;
+      long long id = doc.Insert({sub, label + ".pdf", S(matched ? subtype : family), S(st.postByCode[code]),
+                                 Day(year, month, day) + " 10:" + S(10 + k) + ":00", matched ? "2" : "0", "",
+                                 S(docNumber++), "0", "0", matched ? "1" : "0", S(engage), matched ? invDay : "", "0",
+                                 S(pdf.size())});
+      if (id <= 0 || !WriteFileWhole(st.core.DocumentPath(id), pdf)) return false;
+      if (info.Insert({sub, S(id), S(contact), "", label, S(family), number, R(ttc), R(vat), Day(year, month, 28),
+                       invDay, sale ? "0" : "1", "0"}) <= 0)
+        return false;
+      if (!matched) continue;
+      // The payment on the bank.
+      balance += sale ? ttc : -ttc;
+      long long bankId = bank.Insert({sub, per, payDay, sale ? "0" : R(ttc), sale ? R(ttc) : "0", R(balance), "2", "0",
+                                      (sale ? "VIR SEPA " : "PRLV SEPA ") + contactCode + " " + number, ""});
+      if (bankId <= 0) return false;
+      if (match.Insert({sub, per, sale ? "0" : R(ttc), sale ? R(ttc) : "0", S(id), S(bankId), S(subtype),
+                        S(st.postByCode[code])}) <= 0)
+        return false;
+      const std::string doctype = S(family), sid = S(id), created = invDay + " 11:00:00";
+      const std::string tax = sale ? "445710" : "445660";
+      struct Row {
+        std::string acc;
+        long long post;
+        double debit, credit;
+        int vatKind;
+        long long client;
+        std::string date, lettrage;
+      };
+      std::vector<Row> rows;
+      if (sale) {
+        rows = {{code, st.postByCode[code], 0, htR, 0, 0, invDay, ""},
+                {tax, st.postByCode[tax], 0, vat, 1, 0, invDay, ""},
+                {contactCode, st.postByCode["411000"], ttc, 0, 2, contact, invDay, payDay},
+                {"512100", st.postByCode["512100"], ttc, 0, 0, 0, payDay, ""},
+                {contactCode, st.postByCode["411000"], 0, ttc, 0, contact, payDay, payDay}};
+      } else {
+        rows = {{code, st.postByCode[code], htR, 0, 0, 0, invDay, ""},
+                {tax, st.postByCode[tax], vat, 0, 1, 0, invDay, ""},
+                {contactCode, st.postByCode["401000"], 0, ttc, 2, contact, invDay, payDay},
+                {"512100", st.postByCode["512100"], 0, ttc, 0, 0, payDay, ""},
+                {contactCode, st.postByCode["401000"], ttc, 0, 0, contact, payDay, payDay}};
+      }
+      for (const Row& r : rows) {
+        if (r.debit == 0 && r.credit == 0) continue;  // no VAT line at rate 0
+        if (jr.Insert({sub, per, r.date, doctype, sid, S(r.post), R(r.credit), R(r.debit), label, created,
+                       S(r.vatKind), r.lettrage.empty() ? "0000-00-00" : r.lettrage, "0", r.acc, S(r.client),
+                       sale ? "2" : "1", r.client ? "1" : "0"}) <= 0)
+          return false;
+      }
+    }
+    // Bank charges: never matched in the open period (work for the demo),
+    // matched and booked in the closed one (it could not have closed else).
+    balance -= 12.5;
+    long long fee = bank.Insert({sub, per, Day(year, month, 28), "12.5", "0", R(balance), closedPeriod ? "2" : "0",
+                                 "0", "FRAIS TENUE DE COMPTE", ""});
+    if (fee <= 0) return false;
+    if (closedPeriod) {
+      for (auto [acc, debit, credit] : {std::tuple<const char*, double, double>{"627000", 12.5, 0},
+                                        std::tuple<const char*, double, double>{"512100", 0, 12.5}}) {
+        if (jr.Insert({sub, per, Day(year, month, 28), "5", "0", S(st.postByCode[acc]), R(credit), R(debit),
+                       "Frais de tenue de compte", Day(year, month, 28) + " 12:00:00", "0", "0000-00-00", "0", acc,
+                       "0", "0", "0"}) <= 0)
+          return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool SeedSubscriberData(SeedState& st, const SubscriberSeed& s, int year) {
+  RowInserter periods(st.conn, FiscalPeriodTable(), {"subscriber_id", "date_start", "date_end", "status"});
+  PeriodIds p;
+  p.closed = periods.Insert({S(st.subscriber), Day(year - 1, 1, 1), Day(year - 1, 12, 31), "1"});
+  p.open = periods.Insert({S(st.subscriber), Day(year, 1, 1), Day(year, 12, 31), "0"});
+  if (p.closed <= 0 || p.open <= 0) return false;
+  if (!SeedPosts(st) || !SeedContacts(st, s.codeClient, s.codeSupplier, 30)) return false;
+  std::vector<std::pair<long long, double>> articles;
+  if (!SeedCatalogue(st, articles) || !SeedSales(st, year, articles)) return false;
+
+  int number = 1;
+  double balance = 8000;
+  RowInserter initial(st.conn, InitialPostTable(), {"subscriber_id", "fiscal_period_id", "poste_id", "debit", "credit"});
+  if (initial.Insert({S(st.subscriber), S(p.closed), S(st.postByCode["512100"]), "8000", "0"}) <= 0) return false;
+  if (!SeedActivity(st, year - 1, p.closed, true, s.accountingType, number, balance)) return false;
+  // The open period starts from where the closed one ended.
+  if (initial.Insert({S(st.subscriber), S(p.open), S(st.postByCode["512100"]), R(balance), "0"}) <= 0 ||
+      initial.Insert({S(st.subscriber), S(p.open), S(st.postByCode["455000"]), "0", "5000"}) <= 0)
+    return false;
+  if (!SeedActivity(st, year, p.open, false, s.accountingType, number, balance)) return false;
+
+  RowInserter budget(st.conn, BudgetTable(),
+                     {"subscriber_id", "productandservice_id", "acc", "total", "amount_1", "amount_2", "amount_3",
+                      "amount_4", "amount_5", "amount_6", "amount_7", "amount_8", "amount_9", "amount_10", "amount_11",
+                      "amount_12", "comment_1", "distrib", "year", "debit"});
+  struct B {
+    const char* code;
+    double monthly;
+    bool debit;
+  };
+  for (const B& b : {B{"613200", 950, true}, B{"606100", 180, true}, B{"607000", 1200, true},
+                     B{"706000", 4500, false}}) {
+    std::vector<std::string> v = {S(st.subscriber), S(st.postByCode[b.code]), b.code, R(b.monthly * 12)};
+    for (int m = 0; m < 12; ++m) v.push_back(R(b.monthly));
+    v.push_back("Montant mensuel en €");
+    v.push_back("0");
+    v.push_back(S(year));
+    v.push_back(b.debit ? "1" : "0");
+    if (budget.Insert(v) <= 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int DemoYear() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+#if defined(_WIN32)
+  localtime_s(&tm, &t);
+#else
+  localtime_r(&t, &tm);
+#endif
+  return tm.tm_year + 1900;
+}
+
+bool SeedDemo(ServiceCore& core, const DemoPasswords& passwords, std::vector<DemoLogin>& logins, std::string& error) {
+  if (!core.IsEmpty()) {
+    error = "the database already holds accounts; --demo seeds only an empty database";
+    return false;
+  }
+  auto conn = core.Pool().Acquire();
+  if (!conn) {
+    error = "cannot open the database";
+    return false;
+  }
+  SqlTransaction txn(*conn, true);
+  const int year = DemoYear();
+  auto fail = [&](const char* what) {
+    error = std::string("demo seed failed: ") + what + ": " + conn->LastError();
+    return false;
+  };
+  if (!SeedReference(*conn)) return fail("reference data");
+
+  RowInserter groups(*conn, GroupTable(), {"name"});
+  const long long g1 = groups.Insert({"Cabinet Durand & Associés"});
+  const long long g2 = groups.Insert({"Cabinet Lemaire Expertise"});
+  RowInserter fsIns(*conn, FuncSupportTable(), {"group_id", "name", "login"});
+  const long long fs1 = fsIns.Insert({S(g1), "Sophie Durand", "gestionnaire"});
+  const long long fs2 = fsIns.Insert({S(g2), "Marc Lemaire", "gestionnaire2"});
+  if (g1 <= 0 || g2 <= 0 || fs1 <= 0 || fs2 <= 0) return fail("groups");
+  if (!core.AddAccount(*conn, "superviseur", passwords.superUser, 0, 0, "Administrateur Velmora") ||
+      !core.AddAccount(*conn, "gestionnaire", passwords.manager, 1, fs1, "Sophie Durand") ||
+      !core.AddAccount(*conn, "gestionnaire2", passwords.manager, 1, fs2, "Marc Lemaire"))
+    return fail("accounts");
+
+  const SubscriberSeed subs[] = {
+      {"boulangerie", "Boulangerie Martin SARL", 0, 1, "10.71C", 0, "812345674", "CLI", "FOU"},
+      {"menuiserie", "Menuiserie Dubois EURL", 6, 1, "43.32A", 7, "823456781", "CLT", "FRN"},
+      {"conseil", "Conseil Lefèvre SAS", 7, 2, "70.22Z", 1, "834567892", "CLC", "FOC"}};
+  int index = 0;
+  for (const auto& s : subs) {
+    const bool logo = index == 0;
+    long long id = InsertSubscriber(*conn, s, s.group == 1 ? g1 : g2, year, logo);
+    if (id <= 0) return fail("subscriber");
+    if (!core.AddAccount(*conn, s.login, passwords.subscriber, 2, id, s.legalname)) return fail("subscriber account");
+    SeedState st(*conn, core, id);
+    st.rng.s = 1000u + static_cast<uint32_t>(index) * 7919u;
+    if (!SeedSubscriberData(st, s, year)) return fail(s.login);
+    if (logo && !WriteFileWhole(core.LogoPath(id), std::string_view(reinterpret_cast<const char*>(kDemoLogoJpeg),
+                                                                      sizeof kDemoLogoJpeg)))
+      return fail("logo");
+    ++index;
+  }
+  if (!txn.Commit()) return fail("commit");
+
+  logins = {{"super utilisateur", "superviseur", passwords.superUser, "administre groupes et gestionnaires"},
+            {"gestionnaire", "gestionnaire", passwords.manager, "groupe Cabinet Durand & Associés"},
+            {"gestionnaire", "gestionnaire2", passwords.manager, "groupe Cabinet Lemaire Expertise"},
+            {"abonné", "boulangerie", passwords.subscriber, "Boulangerie Martin SARL (contrat Document, avec logo)"},
+            {"abonné", "menuiserie", passwords.subscriber, "Menuiserie Dubois EURL (contrat Pointage)"},
+            {"abonné", "conseil", passwords.subscriber, "Conseil Lefèvre SAS (contrat Saisie & lettrage)"}};
+  return true;
+}
+
+bool SeedLargeSubscriber(ServiceCore& core, const LargeSubscriberSize& size, const std::string& login,
+                         const std::string& password, std::string& error) {
+  auto conn = core.Pool().Acquire();
+  if (!conn) {
+    error = "cannot open the database";
+    return false;
+  }
+  SqlTransaction txn(*conn, true);
+  auto fail = [&](const char* what) {
+    error = std::string("large seed failed: ") + what + ": " + conn->LastError();
+    return false;
+  };
+  if (!SeedReference(*conn)) return fail("reference data");
+  const int year = DemoYear();
+  RowInserter groups(*conn, GroupTable(), {"name"});
+  const long long g = groups.Insert({"Groupe volumineux"});
+  const SubscriberSeed s{login.c_str(), "Grande Entreprise SAS", 7, 0, "62.01Z", 1, "845678903", "CLG", "FOG"};
+  const long long id = InsertSubscriber(*conn, s, g, year, false);
+  if (g <= 0 || id <= 0 || !core.AddAccount(*conn, login, password, 2, id, s.legalname)) return fail("subscriber");
+  SeedState st(*conn, core, id);
+  RowInserter periods(*conn, FiscalPeriodTable(), {"subscriber_id", "date_start", "date_end", "status"});
+  const long long period = periods.Insert({S(id), Day(year, 1, 1), Day(year, 12, 31), "0"});
+  if (period <= 0 || !SeedPosts(st) || !SeedContacts(st, "CLG", "FOG", size.contacts)) return fail("posts");
+  const std::string sub = S(id), per = S(period);
+
+  RowInserter doc(*conn, ScandocTable(),
+                  {"subscriber_id", "name", "subtype_id", "date_creation", "status", "number", "validated", "date"});
+  RowInserter info(*conn, DocinfoTable(),
+                   {"subscriber_id", "doc_id", "client_id", "name", "doc_type", "number", "amount", "vat", "date1",
+                    "date2"});
+  for (int i = 0; i < size.documents; ++i) {
+    const int month = 1 + i % 12, day = 1 + i % 28;
+    const std::string when = Day(year, month, day);
+    long long d = doc.Insert({sub, "Document " + S(i + 1) + ".pdf", S(11 + i % 3), when + " 09:00:00",
+                              S(i % 3 == 0 ? 0 : 2), S(i + 1), S(i % 2), when});
+    if (d <= 0 || info.Insert({sub, S(d), S(st.suppliers[static_cast<size_t>(i) % st.suppliers.size()]),
+                               "Facture " + S(i + 1), "1", "A-" + S(i + 1), R(10 + i % 997), R(2 + i % 97), when,
+                               when}) <= 0)
+      return fail("documents");
+  }
+  RowInserter bank(*conn, BankflowTable(),
+                   {"subscriber_id", "fiscal_period_id", "date1", "debit", "credit", "balance", "matched", "label"});
+  double balance = 0;
+  for (int i = 0; i < size.bankLines; ++i) {
+    const double amount = 5 + i % 1500;
+    const bool credit = i % 4 == 0;
+    balance += credit ? amount : -amount;
+    if (bank.Insert({sub, per, Day(year, 1 + i % 12, 1 + i % 28), credit ? "0" : R(amount), credit ? R(amount) : "0",
+                     R(balance), S(i % 3), "PRLV SEPA FOURNISSEUR " + S(i % 500)}) <= 0)
+      return fail("bank lines");
+  }
+  RowInserter jr(*conn, JournalTable(),
+                 {"subscriber_id", "fiscal_period_id", "date", "doctype", "scandoc_id", "category_id", "credit", "debit",
+                  "label", "date_creation", "vat", "date_lettrage", "acc"});
+  for (int i = 0; i < size.journalRows; ++i) {
+    const std::string when = Day(year, 1 + i % 12, 1 + i % 28);
+    const double amount = 10 + i % 700;
+    const bool debit = i % 2 == 0;
+    if (jr.Insert({sub, per, when, "1", S(1 + i / 5), S(st.postByCode[debit ? "607000" : "401000"]),
+                   debit ? "0" : R(amount), debit ? R(amount) : "0", "Écriture " + S(i / 2 + 1), when + " 10:00:00", "0",
+                   "0000-00-00", debit ? "607000" : "401000"}) <= 0)
+      return fail("journal");
+  }
+  RowInserter match(*conn, MatchTable(),
+                    {"subscriber_id", "fiscal_period_id", "debit", "credit", "scandoc_id", "bankflow_id", "folder_id",
+                     "post_id"});
+  for (int i = 0; i < size.matchLines; ++i)
+    if (match.Insert({sub, per, R(10 + i % 500), "0", S(1 + i), S(1 + i), "11", S(st.postByCode["607000"])}) <= 0)
+      return fail("matchings");
+  std::vector<std::pair<long long, double>> articles;
+  if (!SeedCatalogue(st, articles)) return fail("catalogue");
+  RowInserter inv(*conn, InvoiceTable(),
+                  {"subscriber_id", "client_id", "proposal_id", "number", "deadline", "status", "day_creation"});
+  RowInserter job(*conn, JobTable(), {"owner_kind", "owner_id", "details", "category_id", "amount", "vat", "num"});
+  for (int i = 0; i < size.invoices; ++i) {
+    const std::string when = Day(year, 1 + i % 12, 1 + i % 28);
+    long long v = inv.Insert({sub, S(st.clients[static_cast<size_t>(i) % st.clients.size()]), "0",
+                              "F" + S(year) + "-" + S(i + 1), when, "1", when});
+    if (v <= 0) return fail("invoices");
+    for (int n = 1; n <= size.linesPerInvoice; ++n)
+      if (job.Insert({"2", S(v), "Ligne " + S(n), S(articles[static_cast<size_t>(n) % articles.size()].first),
+                      R(20.0 * n), "20", S(n)}) <= 0)
+        return fail("invoice lines");
+  }
+  if (!txn.Commit()) return fail("commit");
+  return true;
+}
+
+}  // namespace velmora

@@ -1,0 +1,132 @@
+// velmora-service: the local service. Serves the client's protocol on a
+// loopback address from one SQLite database and a data folder.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "service/demo_seed.h"
+#include "service/http_server.h"
+#include "service/service_core.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: velmora-service --listen HOST:PORT --db FILE [options]\n"
+    "  --listen HOST:PORT        address to serve (loopback by default: 127.0.0.1:8080)\n"
+    "  --db FILE                 SQLite database (created when missing)\n"
+    "  --data-dir DIR            stored files (default: FILE.files)\n"
+    "  --key-file FILE           password key, 64 hex digits (default: FILE.key, created when missing)\n"
+    "  --settings FILE           settings file (name = value lines, see service/README.md)\n"
+    "  --demo                    seed the demo firm into an empty database and print its logins\n"
+    "  --demo-super-password P   demo super user password (default demo-super)\n"
+    "  --demo-manager-password P demo managers' password (default demo-gestion)\n"
+    "  --demo-subscriber-password P  demo subscribers' password (default demo-abonne)\n"
+    "  --quiet                   no request log\n";
+
+velmora::ServiceHttpServer* g_server = nullptr;
+
+void OnSignal(int) {
+  if (g_server != nullptr) g_server->Stop();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace velmora;
+  ServiceConfig config;
+  std::string listen = "127.0.0.1:8080", settings;
+  bool demo = false, quiet = false;
+  DemoPasswords demoPasswords;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "velmora-service: %s needs a value\n%s", a.c_str(), kUsage);
+        std::exit(2);
+      }
+      out = argv[++i];
+    };
+    if (a == "--listen") value(listen);
+    else if (a == "--db") value(config.dbPath);
+    else if (a == "--data-dir") value(config.dataDir);
+    else if (a == "--key-file") value(config.keyFile);
+    else if (a == "--settings") value(settings);
+    else if (a == "--demo") demo = true;
+    else if (a == "--demo-super-password") value(demoPasswords.superUser);
+    else if (a == "--demo-manager-password") value(demoPasswords.manager);
+    else if (a == "--demo-subscriber-password") value(demoPasswords.subscriber);
+    else if (a == "--quiet") quiet = true;
+    else if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else {
+      std::fprintf(stderr, "velmora-service: unknown option %s\n%s", a.c_str(), kUsage);
+      return 2;
+    }
+  }
+  std::string error;
+  if (!settings.empty()) {
+    // Flags given on the command line win over the settings file.
+    ServiceConfig fromFile;
+    if (!LoadServiceSettings(settings, fromFile, error)) {
+      std::fprintf(stderr, "velmora-service: %s\n", error.c_str());
+      return 2;
+    }
+    if (config.dbPath.empty()) config.dbPath = fromFile.dbPath;
+    if (config.dataDir.empty()) config.dataDir = fromFile.dataDir;
+    if (config.keyFile.empty()) config.keyFile = fromFile.keyFile;
+    config.appVer = fromFile.appVer;
+    config.appSum = fromFile.appSum;
+    config.updateFile = fromFile.updateFile;
+    config.maxUploadBytes = fromFile.maxUploadBytes;
+    config.maxLogoBytes = fromFile.maxLogoBytes;
+  }
+  if (config.dbPath.empty()) {
+    std::fprintf(stderr, "velmora-service: --db is required\n%s", kUsage);
+    return 2;
+  }
+  const size_t colon = listen.rfind(':');
+  int port = colon == std::string::npos ? 0 : std::atoi(listen.c_str() + colon + 1);
+  std::string host = colon == std::string::npos ? listen : listen.substr(0, colon);
+  if (port <= 0 || port > 65535 || host.empty()) {
+    std::fprintf(stderr, "velmora-service: --listen wants HOST:PORT\n");
+    return 2;
+  }
+
+  auto core = ServiceCore::Open(config, error);
+  if (!core) {
+    std::fprintf(stderr, "velmora-service: %s\n", error.c_str());
+    return 1;
+  }
+  if (demo) {
+    if (core->IsEmpty()) {
+      std::vector<DemoLogin> logins;
+      if (!SeedDemo(*core, demoPasswords, logins, error)) {
+        std::fprintf(stderr, "velmora-service: %s\n", error.c_str());
+        return 1;
+      }
+      std::printf("Société de démonstration prête. Identifiants :\n");
+      for (const auto& l : logins)
+        std::printf("  %-18s %-14s mot de passe %-14s %s\n", l.kind.c_str(), l.login.c_str(), l.password.c_str(),
+                    l.description.c_str());
+    } else {
+      std::printf("La base contient déjà des comptes : démonstration non réinstallée.\n");
+    }
+    std::fflush(stdout);
+  }
+
+  ServiceHttpServer server(*core, !quiet);
+  if (!server.Bind(host, port)) {
+    std::fprintf(stderr, "velmora-service: cannot listen on %s\n", listen.c_str());
+    return 1;
+  }
+  g_server = &server;
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  std::printf("velmora-service: http://%s:%d/vesk/index_v200.php\n", host.c_str(), server.Port());
+  std::fflush(stdout);
+  server.Run();
+  g_server = nullptr;
+  return 0;
+}
