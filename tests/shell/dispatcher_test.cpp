@@ -1,0 +1,839 @@
+#include "shell/dispatcher.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/langDesc.h"
+#include "shell/warnings.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using Calls = std::vector<std::string>;
+
+// --- canned answers -------------------------------------------------------
+
+std::string Gzip(std::string_view text) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, static_cast<uLong>(text.size())) + 32, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+std::string Payload(const std::string& body) { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root>" + body + "</root>"; }
+
+std::string Success(const std::string& body, int appVer = 205, bool manager = false) {
+  return "<Answer><Code>0</Code><AppVer>" + std::to_string(appVer) +
+         "</AppVer><AppSum>0123456789ABCDEF0123456789ABCDEF</AppSum>" +
+         (manager ? "<FunctionalSupport>1</FunctionalSupport>" : "") + "<gzip><![CDATA[" + Gzip(Payload(body)) +
+         "]]></gzip></Answer>";
+}
+
+std::string Failure(int code, const std::string& message) {
+  return "<Answer><Code>" + std::to_string(code) + "</Code><ErrMsg>" + message + "</ErrMsg></Answer>";
+}
+
+std::string Section(const std::string& name, const std::string& items) { return "<" + name + ">" + items + "</" + name + ">"; }
+std::string Id(int id) { return "<id>" + std::to_string(id) + "</id>"; }
+std::string Post(int id) { return "<product><accountingCode>601000</accountingCode>" + Id(id) + "<parent_id>0</parent_id><name>P</name><vat>20</vat></product>"; }
+std::string Category(int id) { return "<category>" + Id(id) + "<parent_id>0</parent_id><name>C</name><unittype>0</unittype></category>"; }
+std::string Client(int id) {
+  return "<client>" + Id(id) +
+         "<legalName>L</legalName><clientType>0</clientType><paymentMethod>0</paymentMethod><origin>0</origin>"
+         "<status>0</status><supplier>0</supplier></client>";
+}
+std::string Budget(int id) {
+  std::string s = "<budget>" + Id(id) + "<productandservice_id>1</productandservice_id><total>12</total>";
+  for (int m = 1; m <= 12; ++m) s += "<amount_" + std::to_string(m) + ">1</amount_" + std::to_string(m) + ">";
+  return s + "<distrib>0</distrib><year>2012</year></budget>";
+}
+std::string InitialPost(int id) { return "<row id=\"" + std::to_string(id) + "\" poste_id=\"4\" debit=\"10\" credit=\"0\"/>"; }
+std::string Doc(int id) { return "<doc>" + Id(id) + "<name>D</name><status>0</status></doc>"; }
+std::string Info(int id, int docId) { return "<info>" + Id(id) + "<doc_id>" + std::to_string(docId) + "</doc_id><client_id>0</client_id></info>"; }
+std::string Proposal(int id) { return "<proposal>" + Id(id) + "<client_id>1</client_id><number>D1</number><status>0</status></proposal>"; }
+std::string Invoice(int id) { return "<invoice>" + Id(id) + "<proposal_id>0</proposal_id><number>F1</number></invoice>"; }
+std::string BankRow(int id) { return "<row>" + Id(id) + "<date1>2012-04-02</date1><debit>5</debit></row>"; }
+std::string JournalRow(int id) { return "<row>" + Id(id) + "<date>2012-04-02</date></row>"; }
+std::string Match() { return "<match debit=\"1\" credit=\"0\" scandoc_id=\"1\" bankflow_id=\"2\" folder_id=\"0\" post_id=\"0\"/>"; }
+std::string Group(int id) { return "<group>" + Id(id) + "<name>G</name></group>"; }
+std::string FuncSupport(int id) { return "<fs>" + Id(id) + "<group_id>1</group_id><name>N</name><login>l</login></fs>"; }
+std::string Subscriber(int id) { return "<subscriber>" + Id(id) + "<legalname>S</legalname></subscriber>"; }
+std::string AccountCode(int id) {
+  return "<acc>" + Id(id) +
+         "<code>401000</code><folder_id>0</folder_id><matching>0</matching><budget>0</budget><nosub>0</nosub>"
+         "<debOrCred>0</debOrCred></acc>";
+}
+std::string Created(const std::string& name, int id) { return "<" + name + ">" + std::to_string(id) + "</" + name + ">"; }
+
+std::string SubscriberLogin(int subscriberId, bool logo) {
+  return Section("FiscalPeriod", "<row><id>7</id><date_start>2012-04-01</date_start><date_end>2013-03-31</date_end><status>0</status></row>") +
+         Section("ProductAndServices", Post(1)) + Section("Clients", Client(2)) + Section("Budgets", Budget(3)) +
+         Section("Scandocs", Doc(4)) + Section("Docinfo", Info(5, 4)) + Section("Proposals", Proposal(6)) +
+         Section("Invoices", Invoice(7)) + "<Subscriber>" + Id(subscriberId) + "<logo>" + (logo ? "1" : "0") +
+         "</logo><accounting_type>7</accounting_type></Subscriber>" + Section("Bankflow", BankRow(8)) +
+         Section("Journal", JournalRow(9)) + Section("AccountingCodes", AccountCode(10)) +
+         Section("VATLIST", "<vat>20</vat>") + Section("Matchings", Match()) +
+         Section("InitialPosts", InitialPost(11)) + Section("Categories", Category(12));
+}
+
+std::string ManagerLogin() {
+  return Section("Groups", Group(1)) + Section("FuncSupports", FuncSupport(2)) + "<group_id>3</group_id><fsname>Anne</fsname>" +
+         Section("Subscribers", Subscriber(4) + Subscriber(5)) + Section("AccountingCodes", AccountCode(10)) +
+         Section("VATLIST", "<vat>20</vat>") + Section("ActivityCodes", "<naf code=\"01.11Z\" desc=\"Culture\"/>");
+}
+
+std::string MatchingRefresh() {
+  return Section("Scandocs", Doc(1) + Doc(2)) + Section("Docinfo", Info(3, 1)) + Section("Bankflow", BankRow(4)) +
+         Section("Journal", JournalRow(5)) + Section("Matchings", Match()) + Section("Invoices", Invoice(6));
+}
+
+std::string PeriodRefresh() {
+  return Section("Scandocs", Doc(1)) + Section("Docinfo", Info(3, 1)) + Section("Bankflow", BankRow(4)) +
+         Section("Journal", JournalRow(5)) + Section("Budgets", Budget(6)) + Section("InitialPosts", InitialPost(7)) +
+         Section("Invoices", Invoice(8));
+}
+
+// --- fakes ----------------------------------------------------------------
+
+class FakeLink : public CommandLink {
+ public:
+  bool SendCommand(int command, std::string_view data) override {
+    sent.emplace_back(command, std::string(data));
+    return accept;
+  }
+  std::string answerText() const override { return text; }
+  int answerStatus() const override { return status; }
+
+  std::string text;
+  int status = kAnswerCompleted;
+  bool accept = true;
+  std::vector<std::pair<int, std::string>> sent;
+};
+
+// Records every action in call order; queries answer the configured values
+// and are not recorded.
+class RecordingHost : public ScreenHost {
+ public:
+  Calls calls;
+  int lastEditedDocumentId = 0, bankflowId = 0, proposalId = 0, editedSubscriberId = 0;
+  bool logoPending = false;
+  std::string newPassword;
+
+  void Add(std::string s) { calls.push_back(std::move(s)); }
+  static std::string B(bool b) { return b ? "1" : "0"; }
+
+  void SetStatusText(std::string_view t) override { Add("SetStatusText(" + std::string(t) + ")"); }
+  void StopBusyAnimation() override { Add("StopBusyAnimation"); }
+  void EnableLoginButton(bool e) override { Add("EnableLoginButton(" + B(e) + ")"); }
+  void ShowLoginError(bool v) override { Add("ShowLoginError(" + B(v) + ")"); }
+  void ShowWarnings(bool s) override { Add("ShowWarnings(" + B(s) + ")"); }
+  void WarningsCleared() override { Add("WarningsCleared"); }
+  void ShowMessage(std::string_view t) override { Add("ShowMessage(" + std::string(t) + ")"); }
+  bool Confirm(std::string_view q) override {
+    Add("Confirm(" + std::string(q) + ")");
+    return true;
+  }
+  void RunVersionCheck(const TAnswerHeader& h) override { Add("RunVersionCheck(" + std::to_string(h.appVer) + ")"); }
+  void ShowSignedInWindow() override { Add("ShowSignedInWindow"); }
+  void ShowWelcome(std::string_view t) override { Add("ShowWelcome(" + std::string(t) + ")"); }
+  void UpdateSessionInfo() override { Add("UpdateSessionInfo"); }
+  void ShowWhatsNew() override { Add("ShowWhatsNew"); }
+  void ResetRibbonButtons() override { Add("ResetRibbonButtons"); }
+  void ClearPageModules(int f, int l) override { Add("ClearPageModules(" + std::to_string(f) + "," + std::to_string(l) + ")"); }
+  void ShowRibbonPage(int i) override { Add("ShowRibbonPage(" + std::to_string(i) + ")"); }
+  void DataChanged(int k, int id) override { Add("DataChanged(" + std::to_string(k) + "," + std::to_string(id) + ")"); }
+  void RefreshSubscriberScreens() override { Add("RefreshSubscriberScreens"); }
+  void RefreshManagerScreens() override { Add("RefreshManagerScreens"); }
+  void RefreshDocumentScreens() override { Add("RefreshDocumentScreens"); }
+  void RefreshAfterMatching() override { Add("RefreshAfterMatching"); }
+  void SubscriberSessionCleared() override { Add("SubscriberSessionCleared"); }
+  void ManagerSessionCleared() override { Add("ManagerSessionCleared"); }
+  void PostAdministrationSelectPost(int id) override { Add("PostAdministrationSelectPost(" + std::to_string(id) + ")"); }
+  void PostAdministrationSelectEdited() override { Add("PostAdministrationSelectEdited"); }
+  void PostAdministrationReload() override { Add("PostAdministrationReload"); }
+  void LedgerViewsSelectEditedPost() override { Add("LedgerViewsSelectEditedPost"); }
+  void LedgerViewsReload() override { Add("LedgerViewsReload"); }
+  void InitialPostsReload() override { Add("InitialPostsReload"); }
+  void EnvelopRefreshDocumentRow() override { Add("EnvelopRefreshDocumentRow"); }
+  int EnvelopLastEditedDocumentId() override { return lastEditedDocumentId; }
+  void EnvelopShowDownloadedPdf() override { Add("EnvelopShowDownloadedPdf"); }
+  void EnvelopToggleValidated() override { Add("EnvelopToggleValidated"); }
+  void EnvelopUpdateButtons() override { Add("EnvelopUpdateButtons"); }
+  void DocTypeViewReload() override { Add("DocTypeViewReload"); }
+  void DocTypeViewShowDownloadedPdf() override { Add("DocTypeViewShowDownloadedPdf"); }
+  void DocumentsToggleChecked() override { Add("DocumentsToggleChecked"); }
+  void DocumentsReadFolderHelpVersion() override { Add("DocumentsReadFolderHelpVersion"); }
+  void PermanentReload() override { Add("PermanentReload"); }
+  void MatchingRefreshBasketRow(int id) override { Add("MatchingRefreshBasketRow(" + std::to_string(id) + ")"); }
+  void MatchingRefreshBankComment(int id) override { Add("MatchingRefreshBankComment(" + std::to_string(id) + ")"); }
+  void SaisieRefresh() override { Add("SaisieRefresh"); }
+  int BankflowApplyEditedComment() override {
+    Add("BankflowApplyEditedComment");
+    return bankflowId;
+  }
+  void ProposalsReloadFromTop() override { Add("ProposalsReloadFromTop"); }
+  void ProposalsReload() override { Add("ProposalsReload"); }
+  int InvoiceWizardProposalId() override { return proposalId; }
+  void InvoicesRecomputeAndFill() override { Add("InvoicesRecomputeAndFill"); }
+  void InvoicesRefreshDetails() override { Add("InvoicesRefreshDetails"); }
+  void InvoicesRefreshButtons() override { Add("InvoicesRefreshButtons"); }
+  void InvoicesFinishSending(int n) override { Add("InvoicesFinishSending(" + std::to_string(n) + ")"); }
+  void BudgetSetMode(int m) override { Add("BudgetSetMode(" + std::to_string(m) + ")"); }
+  void FiscalPeriodFillPeriods() override { Add("FiscalPeriodFillPeriods"); }
+  int SubscriberFormEditedId() override { return editedSubscriberId; }
+  bool SubscriberFormLogoPending() override { return logoPending; }
+  void SubscriberFormShowLogo() override { Add("SubscriberFormShowLogo"); }
+  void MonitoringAnswer(std::string_view payload) override {
+    Add(std::string("MonitoringAnswer(") + (payload.find("<Monitoring/>") != std::string_view::npos ? "payload" : "?") + ")");
+  }
+  void AccountCodesReload() override { Add("AccountCodesReload"); }
+  std::string SettingsNewPassword() override { return newPassword; }
+};
+
+// What every answer starts with, and what a readable success adds.
+const Calls kStart{"WarningsCleared", "StopBusyAnimation"};
+const Calls kSuccess{"WarningsCleared", "StopBusyAnimation", "SetStatusText(Terminé)", "ShowWarnings(0)"};
+
+Calls Join(const Calls& a, const Calls& b) {
+  Calls out = a;
+  out.insert(out.end(), b.begin(), b.end());
+  return out;
+}
+
+class ShellDispatcher : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetLanguageIndex(kLanguageFrench);
+    ClearWarnings();
+    session.signedIn = true;
+    shown.value = "2.05";
+  }
+  void TearDown() override { SetLanguageIndex(kLanguageFrench); }
+
+  // The answer to `command` arrives.
+  void Answer(int command, const std::string& text, int status = kAnswerCompleted) {
+    session.lastCommand = command;
+    link.text = text;
+    link.status = status;
+    host.calls.clear();
+    dispatcher.OnAnswer();
+  }
+
+  Store store;
+  Session session;
+  FakeLink link;
+  RecordingHost host;
+  MemoryDisplayedVersionStore shown;
+  Dispatcher dispatcher{store, session, link, host, shown};
+};
+
+// --- the list-reloading steps ---------------------------------------------
+
+struct ListStep {
+  int command;
+  std::string body;
+  std::function<void(Store&)> seed;   // a stale record the answer must replace
+  std::function<std::vector<int>(const Store&)> ids;  // the ids left in the list
+  std::vector<int> expectedIds;
+  Calls step;
+};
+
+template <class T>
+std::function<std::vector<int>(const Store&)> IdsOf(OwnedList<T> Store::*list) {
+  return [list](const Store& s) {
+    std::vector<int> ids;
+    for (const auto& r : s.*list) ids.push_back(r->id);
+    return ids;
+  };
+}
+
+template <class T>
+std::function<void(Store&)> Stale(OwnedList<T> Store::*list) {
+  return [list](Store& s) {
+    auto r = std::make_unique<T>();
+    r->id = 999;
+    (s.*list).push_back(std::move(r));
+  };
+}
+
+TEST_F(ShellDispatcher, ListStepsReplaceTheirListAndNotify) {
+  const std::string posts = Section("ProductAndServices", Post(1) + Post(2)) + Created("created_product_id", 2);
+  const std::string cats = Section("Categories", Category(3)) + Created("created_category_id", 3);
+  const std::string clients = Section("Clients", Client(4) + Client(5)) + Created("created_client_id", 5);
+  const std::string budgets = Section("Budgets", Budget(6)) + Created("created_budget_id", 6);
+  const std::string initial = Section("InitialPosts", InitialPost(7)) + Created("created_poste_id", 7);
+  const std::string banks = Section("Bankflow", BankRow(8) + BankRow(9));
+  const std::string groups = Section("Groups", Group(10));
+  const std::string fs = Section("FuncSupports", FuncSupport(11));
+  const std::string accs = Section("AccountingCodes", AccountCode(12)) + Created("created_acc_id", 12);
+  auto postIds = IdsOf(&Store::postList);
+  const ListStep cases[] = {
+      {11, posts, Stale(&Store::postList), postIds, {1, 2}, {"DataChanged(0,2)", "PostAdministrationSelectPost(2)"}},
+      {12, posts, Stale(&Store::postList), postIds, {1, 2},
+       {"DataChanged(0,2)", "PostAdministrationSelectEdited", "LedgerViewsSelectEditedPost"}},
+      {14, Section("ProductAndServices", Post(1)), Stale(&Store::postList), postIds, {1}, {"DataChanged(0,0)"}},
+      {15, Section("ProductAndServices", Post(1)), Stale(&Store::postList), postIds, {1}, {"DataChanged(0,0)"}},
+      {16, initial, Stale(&Store::initialPostList), IdsOf(&Store::initialPostList), {7}, {"DataChanged(13,7)"}},
+      {17, cats, Stale(&Store::categoryList), IdsOf(&Store::categoryList), {3}, {"DataChanged(1,3)"}},
+      {18, cats, Stale(&Store::categoryList), IdsOf(&Store::categoryList), {3}, {"DataChanged(1,3)"}},
+      {19, Section("Categories", ""), Stale(&Store::categoryList), IdsOf(&Store::categoryList), {}, {"DataChanged(1,0)"}},
+      {21, clients, Stale(&Store::clientList), IdsOf(&Store::clientList), {4, 5}, {"DataChanged(2,5)"}},
+      {22, clients, Stale(&Store::clientList), IdsOf(&Store::clientList), {4, 5}, {"DataChanged(2,5)"}},
+      {24, Section("Clients", Client(4)), Stale(&Store::clientList), IdsOf(&Store::clientList), {4}, {"DataChanged(2,0)"}},
+      {25, clients, Stale(&Store::clientList), IdsOf(&Store::clientList), {4, 5}, {"DataChanged(2,5)"}},
+      {31, budgets, Stale(&Store::budgetList), IdsOf(&Store::budgetList), {6}, {"DataChanged(3,6)"}},
+      {32, budgets, Stale(&Store::budgetList), IdsOf(&Store::budgetList), {6}, {"DataChanged(3,6)"}},
+      {34, Section("Budgets", ""), Stale(&Store::budgetList), IdsOf(&Store::budgetList), {}, {"DataChanged(3,0)"}},
+      {81, banks, Stale(&Store::bankflowList), IdsOf(&Store::bankflowList), {8, 9}, {"DataChanged(7,0)"}},
+      {82, banks, Stale(&Store::bankflowList), IdsOf(&Store::bankflowList), {8, 9}, {"DataChanged(7,0)"}},
+      {101, groups, Stale(&Store::groupList), IdsOf(&Store::groupList), {10}, {"DataChanged(11,0)"}},
+      {117, groups, Stale(&Store::groupList), IdsOf(&Store::groupList), {10}, {"DataChanged(11,0)"}},
+      {111, fs, Stale(&Store::funcSupportList), IdsOf(&Store::funcSupportList), {11}, {"DataChanged(12,0)"}},
+      {118, fs, Stale(&Store::funcSupportList), IdsOf(&Store::funcSupportList), {11}, {"DataChanged(12,0)"}},
+      {401, accs, Stale(&Store::accountCodeList), IdsOf(&Store::accountCodeList), {12}, {"AccountCodesReload"}},
+      {403, accs, Stale(&Store::accountCodeList), IdsOf(&Store::accountCodeList), {12},
+       {"AccountCodesReload", "PostAdministrationReload"}},
+      {46, Section("Scandocs", Doc(13)) + Section("Docinfo", Info(14, 13)), Stale(&Store::scandocList),
+       IdsOf(&Store::scandocList), {13}, {"RefreshDocumentScreens"}},
+      {51, Section("Proposals", Proposal(15)), Stale(&Store::proposalList), IdsOf(&Store::proposalList), {15},
+       {"ProposalsReloadFromTop"}},
+      {52, Section("Proposals", ""), Stale(&Store::proposalList), IdsOf(&Store::proposalList), {}, {"ProposalsReloadFromTop"}},
+      {53, Section("Proposals", Proposal(15)), Stale(&Store::proposalList), IdsOf(&Store::proposalList), {15},
+       {"ProposalsReloadFromTop"}},
+      {58, Section("Proposals", Proposal(15)), Stale(&Store::proposalList), IdsOf(&Store::proposalList), {15},
+       {"ProposalsReloadFromTop"}},
+      {59, Section("Proposals", Proposal(15)), Stale(&Store::proposalList), IdsOf(&Store::proposalList), {15},
+       {"ProposalsReloadFromTop"}},
+  };
+  for (const ListStep& c : cases) {
+    SCOPED_TRACE("command " + std::to_string(c.command));
+    c.seed(store);
+    Answer(c.command, Success(c.body));
+    EXPECT_EQ(c.ids(store), c.expectedIds);
+    EXPECT_EQ(host.calls, Join(kSuccess, c.step));
+    EXPECT_TRUE(link.sent.empty());
+  }
+}
+
+TEST_F(ShellDispatcher, UnreadableListPayloadLeavesWhatWasReadAndStillNotifies) {
+  Stale(&Store::clientList)(store);
+  // The second client lacks its status: the first stays, the second is dropped.
+  Answer(21, Success(Section("Clients", Client(4) + "<client><id>5</id></client>")));
+  EXPECT_EQ(IdsOf(&Store::clientList)(store), (std::vector<int>{4}));
+  EXPECT_EQ(host.calls, Join(kSuccess, {"DataChanged(2,0)"}));
+  EXPECT_TRUE(warningList.empty());
+}
+
+TEST_F(ShellDispatcher, DocinfoStepRefreshesEveryDocumentScreen) {
+  auto stale = std::make_unique<TDocExtraInfo>();
+  stale->id = 999;
+  store.docExtraInfoList.push_back(std::move(stale));
+  host.lastEditedDocumentId = 31;
+  Answer(40, Success(Section("Docinfo", Info(1, 31))));
+  ASSERT_EQ(store.docExtraInfoList.size(), 1u);
+  EXPECT_EQ(store.docExtraInfoList[0]->doc_id, 31);
+  EXPECT_EQ(host.calls, Join(kSuccess, {"DocTypeViewReload", "EnvelopRefreshDocumentRow", "MatchingRefreshBasketRow(31)",
+                                        "PermanentReload", "SaisieRefresh"}));
+}
+
+TEST_F(ShellDispatcher, StepsThatOnlyCallAScreen) {
+  host.bankflowId = 77;
+  const std::pair<int, Calls> cases[] = {
+      {44, {"DocumentsToggleChecked"}},
+      {402, {"EnvelopToggleValidated"}},
+      {83, {"BankflowApplyEditedComment", "MatchingRefreshBankComment(77)"}},
+      {131, {"MonitoringAnswer(payload)"}},
+      {9999, {}},  // a command without a step
+  };
+  for (const auto& [command, step] : cases) {
+    SCOPED_TRACE(command);
+    Answer(command, Success("<Monitoring/>"));
+    EXPECT_EQ(host.calls, Join(kSuccess, step));
+  }
+}
+
+TEST_F(ShellDispatcher, FileDownloadsGoOnToTheirStepWithoutReadingAnEnvelope) {
+  // answerText still holds an older answer (here, none at all): a completed
+  // download goes on to its step.
+  auto help = std::make_unique<TFolderHelp>();
+  store.folderHelpList.push_back(std::move(help));
+  const std::pair<int, Calls> cases[] = {
+      {42, {"EnvelopShowDownloadedPdf", "DocTypeViewShowDownloadedPdf"}},
+      {107, {"SubscriberFormShowLogo"}},
+      {300, {"ShowWhatsNew"}},
+      {400, {"DocumentsReadFolderHelpVersion"}},
+  };
+  for (const auto& [command, step] : cases) {
+    SCOPED_TRACE(command);
+    Answer(command, "");
+    EXPECT_EQ(host.calls, Join(kSuccess, step));
+    EXPECT_TRUE(warningList.empty());
+    Answer(command, "", kAnswerFailed);
+    EXPECT_EQ(host.calls, Join(kStart, {"SetStatusText(Erreur de connexion)"}));
+  }
+  EXPECT_TRUE(store.folderHelpList.empty());
+}
+
+TEST_F(ShellDispatcher, InvoiceFromAProposalMarksItAndReloadsInvoices) {
+  Stale(&Store::proposalList)(store);
+  Stale(&Store::invoiceList)(store);
+  host.proposalId = 999;
+  Answer(61, Success(Section("Invoices", Invoice(20))));
+  EXPECT_EQ(store.FindProposal(999)->status, 2);
+  EXPECT_EQ(IdsOf(&Store::invoiceList)(store), (std::vector<int>{20}));
+  EXPECT_EQ(host.calls, Join(kSuccess, {"ProposalsReload", "InvoicesRecomputeAndFill", "InvoicesRefreshDetails"}));
+
+  host.proposalId = 0;
+  Answer(61, Success(Section("Invoices", Invoice(21))));
+  EXPECT_EQ(host.calls, Join(kSuccess, {"InvoicesRecomputeAndFill", "InvoicesRefreshDetails"}));
+
+  // A proposal the store no longer holds: the proposals are still reloaded.
+  host.proposalId = 555;
+  Answer(61, Success(Section("Invoices", Invoice(22))));
+  EXPECT_EQ(host.calls, Join(kSuccess, {"ProposalsReload", "InvoicesRecomputeAndFill", "InvoicesRefreshDetails"}));
+}
+
+TEST_F(ShellDispatcher, OtherInvoiceStepsRefreshDetailsEvenWhenParsingFails) {
+  for (int command : {62, 67, 68}) {
+    SCOPED_TRACE(command);
+    host.proposalId = 999;  // only 61 looks at the wizard's proposal
+    Stale(&Store::proposalList)(store);
+    Answer(command, Success(Section("Invoices", Invoice(30))));
+    EXPECT_EQ(store.FindProposal(999)->status, 0);
+    EXPECT_EQ(IdsOf(&Store::invoiceList)(store), (std::vector<int>{30}));
+    EXPECT_EQ(host.calls, Join(kSuccess, {"InvoicesRecomputeAndFill", "InvoicesRefreshDetails"}));
+    store.ClearProposals();
+
+    Answer(command, Success("<nothing/>"));
+    EXPECT_TRUE(store.invoiceList.empty());
+    EXPECT_EQ(host.calls, Join(kSuccess, {"InvoicesRefreshDetails"}));
+  }
+}
+
+TEST_F(ShellDispatcher, InvoiceNumberFinishesSending) {
+  Answer(66, Success("<invoice_number>42</invoice_number>"));
+  EXPECT_EQ(host.calls, Join(kSuccess, {"InvoicesFinishSending(42)"}));
+  Answer(66, Success("<invoice_number>x</invoice_number>"));
+  EXPECT_EQ(host.calls, kSuccess);
+}
+
+TEST_F(ShellDispatcher, MatchingRefreshReplacesFiveListsOrReportsCorruption) {
+  for (int command : {71, 72}) {
+    SCOPED_TRACE(command);
+    Stale(&Store::scandocList)(store);
+    Stale(&Store::bankflowList)(store);
+    Stale(&Store::journalList)(store);
+    Stale(&Store::invoiceList)(store);
+    store.matchLineList.push_back(std::make_unique<TMatchLine>());
+    Answer(command, Success(MatchingRefresh()));
+    EXPECT_EQ(IdsOf(&Store::scandocList)(store), (std::vector<int>{1, 2}));
+    EXPECT_EQ(IdsOf(&Store::bankflowList)(store), (std::vector<int>{4}));
+    EXPECT_EQ(IdsOf(&Store::journalList)(store), (std::vector<int>{5}));
+    EXPECT_EQ(IdsOf(&Store::invoiceList)(store), (std::vector<int>{6}));
+    EXPECT_EQ(store.matchLineList.size(), 1u);
+    EXPECT_EQ(host.calls, Join(kSuccess, {"RefreshAfterMatching"}));
+
+    Answer(command, Success(Section("Scandocs", Doc(1))));  // Docinfo missing
+    EXPECT_TRUE(store.bankflowList.empty());
+    ASSERT_EQ(warningList.size(), 1u);
+    EXPECT_EQ(warningList[0].kind, kWarningKindError);
+    EXPECT_EQ(warningList[0].text,
+              "Some data is corrupted " + store.parseErrorText + " Please contact to System administrator");
+    EXPECT_FALSE(store.parseErrorText.empty());
+    EXPECT_EQ(host.calls, Join(kSuccess, {"ShowWarnings(1)"}));
+  }
+}
+
+TEST_F(ShellDispatcher, PeriodReloadReplacesSixLists) {
+  Stale(&Store::scandocList)(store);
+  Stale(&Store::budgetList)(store);
+  Stale(&Store::initialPostList)(store);
+  Stale(&Store::clientList)(store);  // not part of a period reload
+  Answer(99, Success(PeriodRefresh()));
+  EXPECT_EQ(IdsOf(&Store::scandocList)(store), (std::vector<int>{1}));
+  EXPECT_EQ(IdsOf(&Store::budgetList)(store), (std::vector<int>{6}));
+  EXPECT_EQ(IdsOf(&Store::initialPostList)(store), (std::vector<int>{7}));
+  EXPECT_EQ(IdsOf(&Store::invoiceList)(store), (std::vector<int>{8}));
+  EXPECT_EQ(IdsOf(&Store::clientList)(store), (std::vector<int>{999}));
+  EXPECT_EQ(host.calls, Join(kSuccess, {"UpdateSessionInfo", "RefreshAfterMatching", "FiscalPeriodFillPeriods",
+                                        "InitialPostsReload", "PostAdministrationReload", "LedgerViewsReload",
+                                        "UpdateSessionInfo"}));
+
+  Answer(99, Success(MatchingRefresh()));  // no Budgets section
+  EXPECT_EQ(host.calls, Join(kSuccess, {"UpdateSessionInfo", "ShowWarnings(1)"}));
+  ASSERT_EQ(warningList.size(), 1u);
+  EXPECT_EQ(warningList[0].text.rfind("Some data is corrupted ", 0), 0u);
+}
+
+TEST_F(ShellDispatcher, SubscriberStepsAndTheLogoUpload) {
+  host.logoPending = true;
+  host.editedSubscriberId = 44;
+  Stale(&Store::subscriberList)(store);
+  Answer(102, Success(Section("Subscribers", Subscriber(50)) + Created("created_subscriber_id", 50)));
+  EXPECT_EQ(IdsOf(&Store::subscriberList)(store), (std::vector<int>{50}));
+  EXPECT_EQ(host.calls, Join(kSuccess, {"DataChanged(10,0)"}));
+  ASSERT_EQ(link.sent.size(), 1u);
+  EXPECT_EQ(link.sent[0], std::make_pair(103, std::string("<subs_id>50</subs_id>")));
+
+  link.sent.clear();
+  Answer(104, Success(Section("Subscribers", Subscriber(44))));
+  EXPECT_EQ(host.calls, Join(kSuccess, {"DataChanged(10,44)"}));
+  ASSERT_EQ(link.sent.size(), 1u);
+  EXPECT_EQ(link.sent[0], std::make_pair(103, std::string("<subs_id>44</subs_id>")));
+
+  // Deleting carries no logo, even with one still pending in the form.
+  link.sent.clear();
+  Answer(116, Success(Section("Subscribers", "")));
+  EXPECT_TRUE(store.subscriberList.empty());
+  EXPECT_EQ(host.calls, Join(kSuccess, {"DataChanged(10,0)"}));
+  EXPECT_TRUE(link.sent.empty());
+
+  host.logoPending = false;
+  Answer(102, Success(Section("Subscribers", Subscriber(51)) + Created("created_subscriber_id", 51)));
+  EXPECT_TRUE(link.sent.empty());
+}
+
+TEST_F(ShellDispatcher, ManagerOpensASubscriber) {
+  Stale(&Store::clientList)(store);
+  Stale(&Store::subscriberList)(store);  // the manager's lists stay
+  Answer(105, Success(SubscriberLogin(60, true)));
+  EXPECT_EQ(IdsOf(&Store::clientList)(store), (std::vector<int>{2}));
+  EXPECT_EQ(IdsOf(&Store::subscriberList)(store), (std::vector<int>{999}));
+  EXPECT_EQ(store.currentSubscriber.id, 60);
+  ASSERT_NE(store.currentFiscalPeriod, nullptr);
+  EXPECT_EQ(store.currentFiscalPeriod->id, 7);
+  EXPECT_EQ(host.calls, Join(kSuccess, {"SubscriberSessionCleared", "ResetRibbonButtons", "ClearPageModules(0,6)",
+                                        "RefreshSubscriberScreens", "UpdateSessionInfo", "ShowRibbonPage(2)",
+                                        "ShowWelcome()"}));
+  ASSERT_EQ(link.sent.size(), 1u);
+  EXPECT_EQ(link.sent[0], std::make_pair(106, std::string("<subs_id>60</subs_id>")));
+  // No what's-new text waits on this logo.
+  EXPECT_EQ(dispatcher.pendingWhatsNew(), 0);
+
+  link.sent.clear();
+  Answer(105, Success(SubscriberLogin(61, false)));
+  EXPECT_TRUE(link.sent.empty());
+}
+
+TEST_F(ShellDispatcher, ClosingAndReopeningThePeriod) {
+  Answer(150, Success(""));  // no current period: nothing to mark, no crash
+  EXPECT_EQ(host.calls, Join(kSuccess, {"UpdateSessionInfo", "FiscalPeriodFillPeriods", "EnvelopUpdateButtons",
+                                        "BudgetSetMode(0)"}));
+  store.fiscalPeriodList.push_back(std::make_unique<TFiscalPeriod>());
+  store.SetCurrentFiscalPeriod(store.fiscalPeriodList.back().get());
+  Answer(150, Success("<this payload is not even XML"));
+  EXPECT_EQ(store.currentFiscalPeriod->status, 1);
+  Answer(151, Success(""));
+  EXPECT_EQ(store.currentFiscalPeriod->status, 0);
+  EXPECT_EQ(host.calls, Join(kSuccess, {"UpdateSessionInfo", "FiscalPeriodFillPeriods", "EnvelopUpdateButtons",
+                                        "BudgetSetMode(0)"}));
+}
+
+TEST_F(ShellDispatcher, PasswordChangeAnswer) {
+  session.loginPassword = "old";
+  host.newPassword = "  n3w pass ";
+  Answer(200, Success(""));
+  EXPECT_EQ(session.loginPassword, "n3w pass");
+  EXPECT_EQ(host.calls, Join(kSuccess, {"ShowMessage(Password is successfully changed!)"}));
+}
+
+// --- envelope and transport failures ---------------------------------------
+
+TEST_F(ShellDispatcher, TransportFailureOfLoginReenablesLogOn) {
+  session.signedIn = false;
+  Answer(1, "", kAnswerFailed);
+  EXPECT_EQ(host.calls, Calls({"EnableLoginButton(1)", "WarningsCleared", "StopBusyAnimation",
+                               "SetStatusText(Erreur de connexion)"}));
+  EXPECT_FALSE(session.signedIn);
+  SetLanguageIndex(kLanguageEnglish);
+  Answer(21, "", kAnswerFailed);
+  EXPECT_EQ(host.calls, Join(kStart, {"SetStatusText(Connection error)"}));
+}
+
+TEST_F(ShellDispatcher, ServiceErrorOnLoginShowsTheLoginLabelOnly) {
+  session.signedIn = false;
+  Answer(1, Failure(3, "bad login"));
+  EXPECT_EQ(host.calls, Calls({"EnableLoginButton(1)", "WarningsCleared", "StopBusyAnimation", "SetStatusText(Terminé)",
+                               "ShowLoginError(1)"}));
+  EXPECT_TRUE(warningList.empty());
+  EXPECT_FALSE(session.signedIn);
+}
+
+TEST_F(ShellDispatcher, ServiceErrorOnOtherCommandsGoesToTheWarningsPanel) {
+  Stale(&Store::clientList)(store);
+  Answer(21, Failure(5, "Le contact existe déjà"));
+  ASSERT_EQ(warningList.size(), 1u);
+  EXPECT_EQ(warningList[0].kind, kWarningKindError);
+  EXPECT_EQ(warningList[0].text, "Le contact existe déjà");
+  EXPECT_EQ(host.calls, Join(kStart, {"SetStatusText(Terminé)", "ShowWarnings(1)"}));
+  EXPECT_EQ(store.clientList.size(), 1u);  // nothing cleared
+
+  // The next answer empties the list again.
+  Answer(44, Success(""));
+  EXPECT_TRUE(warningList.empty());
+}
+
+TEST_F(ShellDispatcher, UnreadableEnvelopeShowsParserError) {
+  for (const std::string& text : {std::string("garbage"), std::string("<Code>0</Code>"),  // success without gzip
+                                  std::string("<Code>0</Code><gzip><![CDATA[not gzip]]></gzip>"),
+                                  std::string("<Code>x</Code>")}) {
+    SCOPED_TRACE(text);
+    Answer(21, text);
+    ASSERT_EQ(warningList.size(), 1u);
+    EXPECT_EQ(warningList[0].text, "parser error");
+    EXPECT_EQ(host.calls, Join(kStart, {"SetStatusText(Terminé)", "ShowWarnings(1)"}));
+  }
+}
+
+TEST_F(ShellDispatcher, NegativeCodeCountsAsSuccess) {
+  Stale(&Store::clientList)(store);
+  Answer(21, Failure(-1, "ignored"));
+  EXPECT_TRUE(store.clientList.empty());
+  EXPECT_TRUE(warningList.empty());
+  EXPECT_EQ(host.calls, Join(kSuccess, {"DataChanged(2,0)"}));
+}
+
+TEST_F(ShellDispatcher, NewerBuildRunsTheVersionCheckAndStillDispatches) {
+  Answer(21, Success(Section("Clients", Client(4)), 206));
+  EXPECT_EQ(host.calls, Join(kSuccess, {"RunVersionCheck(206)", "DataChanged(2,0)"}));
+  Answer(21, Success(Section("Clients", Client(4)), 205));
+  EXPECT_EQ(host.calls, Join(kSuccess, {"DataChanged(2,0)"}));
+  EXPECT_EQ(dispatcher.header().appSum, "0123456789ABCDEF0123456789ABCDEF");
+}
+
+TEST_F(ShellDispatcher, SilentCommandsNeverTouchTheStatus) {
+  EXPECT_TRUE(Dispatcher::IsSilentCommand(103));
+  EXPECT_TRUE(Dispatcher::IsSilentCommand(106));
+  EXPECT_FALSE(Dispatcher::IsSilentCommand(300));
+  for (int command : {103, 106}) {
+    for (int status : {kAnswerCompleted, kAnswerFailed}) {
+      AddWarning(2, "old");
+      Answer(command, Failure(9, "refused"), status);
+      EXPECT_EQ(host.calls, kStart) << command << " " << status;
+      EXPECT_TRUE(warningList.empty());
+      EXPECT_TRUE(link.sent.empty());
+    }
+  }
+}
+
+// --- the login step and its chain ------------------------------------------
+
+TEST_F(ShellDispatcher, SubscriberLoginWithLogoChains106ThenWhatsNewOnce) {
+  session.signedIn = false;
+  shown.value = "";  // the what's-new text of this version was never shown
+  Answer(1, Success(SubscriberLogin(70, true)));
+  EXPECT_TRUE(session.signedIn);
+  EXPECT_EQ(store.signedInGroupId, -1);
+  EXPECT_EQ(store.currentSubscriber.id, 70);
+  EXPECT_EQ(store.clientList.size(), 1u);
+  EXPECT_EQ(host.calls, Calls({"EnableLoginButton(1)", "WarningsCleared", "StopBusyAnimation", "SetStatusText(Terminé)",
+                               "ShowWarnings(0)", "ShowLoginError(0)", "ShowSignedInWindow", "RefreshSubscriberScreens",
+                               "ShowWelcome()", "UpdateSessionInfo"}));
+  ASSERT_EQ(link.sent.size(), 1u);
+  EXPECT_EQ(link.sent[0], std::make_pair(106, std::string("<subs_id>70</subs_id>")));
+  EXPECT_EQ(dispatcher.pendingWhatsNew(), 1);
+
+  // The logo download fails: the what's-new text follows all the same.
+  Answer(106, "", kAnswerFailed);
+  ASSERT_EQ(link.sent.size(), 2u);
+  EXPECT_EQ(link.sent[1], std::make_pair(300, std::string("<ver>205</ver>")));
+  EXPECT_EQ(host.calls, kStart);
+  EXPECT_EQ(dispatcher.pendingWhatsNew(), 0);
+
+  Answer(106, "");
+  EXPECT_EQ(link.sent.size(), 2u);  // only once
+  Answer(300, "");
+  EXPECT_EQ(host.calls, Join(kSuccess, {"ShowWhatsNew"}));
+}
+
+TEST_F(ShellDispatcher, LoginWhatsNewChoices) {
+  struct Case {
+    bool logo;
+    const char* displayed;
+    std::vector<int> sent;
+    int pending;
+  };
+  const Case cases[] = {
+      {true, "2.05", {106}, 0},       // already shown: only the logo
+      {false, "2.05", {}, 0},         // nothing to fetch
+      {false, "", {300}, 0},          // no logo: the text at once
+      {false, "2.04", {300}, 0},
+      {true, "2.05 ", {106}, 1},      // exact comparison
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.displayed) + (c.logo ? " logo" : ""));
+    link.sent.clear();
+    shown.value = c.displayed;
+    session.signedIn = false;
+    Answer(1, Success(SubscriberLogin(71, c.logo)));
+    std::vector<int> sent;
+    for (const auto& s : link.sent) sent.push_back(s.first);
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(dispatcher.pendingWhatsNew(), c.pending);
+    Answer(106, "");  // settle the chain between cases
+  }
+}
+
+TEST_F(ShellDispatcher, RefusedLogoDownloadDoesNotHoldTheWhatsNewBack) {
+  shown.value = "";
+  link.accept = false;  // e.g. the channel is still busy
+  Answer(1, Success(SubscriberLogin(72, true)));
+  ASSERT_EQ(link.sent.size(), 2u);
+  EXPECT_EQ(link.sent[1].first, 300);
+  EXPECT_EQ(dispatcher.pendingWhatsNew(), 0);
+}
+
+TEST_F(ShellDispatcher, ManagerLogin) {
+  session.signedIn = false;
+  shown.value = "";
+  store.currentSubscriber.logo = true;  // left over from an earlier subscriber session
+  Answer(1, Success(ManagerLogin(), 205, true));
+  EXPECT_TRUE(session.signedIn);
+  EXPECT_EQ(store.signedInGroupId, 3);
+  EXPECT_EQ(store.managerName, "Anne");
+  EXPECT_EQ(IdsOf(&Store::subscriberList)(store), (std::vector<int>{4, 5}));
+  EXPECT_EQ(host.calls, Calls({"EnableLoginButton(1)", "WarningsCleared", "StopBusyAnimation", "SetStatusText(Terminé)",
+                               "ShowWarnings(0)", "ShowLoginError(0)", "ShowSignedInWindow", "RefreshManagerScreens",
+                               "ShowWelcome()", "UpdateSessionInfo"}));
+  // No logo download for a manager, so the what's-new text goes at once.
+  ASSERT_EQ(link.sent.size(), 1u);
+  EXPECT_EQ(link.sent[0], std::make_pair(300, std::string("<ver>205</ver>")));
+  EXPECT_EQ(dispatcher.pendingWhatsNew(), 0);
+}
+
+// --- synchronous uploads ---------------------------------------------------
+
+class ShellUploadAnswer : public ShellDispatcher {
+ protected:
+  void SetUp() override {
+    ShellDispatcher::SetUp();
+    dir = fs::temp_directory_path() /
+          ("velmora_upload_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    dispatcher.SetLocalDataFolder(dir / "data");
+    upload = dir / "scan.pdf";
+    std::ofstream(upload, std::ios::binary) << "%PDF-1.4 uploaded";
+  }
+  void TearDown() override {
+    fs::remove_all(dir);
+    ShellDispatcher::TearDown();
+  }
+  std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  fs::path dir, upload;
+};
+
+TEST_F(ShellUploadAnswer, KeepsACopyNamedAfterTheNewDocument) {
+  std::ofstream(dir / "data" / "80.pdf", std::ios::binary) << "old copy";
+  Stale(&Store::scandocList)(store);
+  link.text = Success(Section("Scandocs", Doc(80)) + Section("Docinfo", Info(1, 80)) + Created("scanned_doc_id", 80));
+  EXPECT_TRUE(dispatcher.HandleUploadAnswer(upload));
+  EXPECT_EQ(IdsOf(&Store::scandocList)(store), (std::vector<int>{80}));
+  EXPECT_EQ(store.docExtraInfoList.size(), 1u);
+  EXPECT_EQ(Read(dir / "data" / "80.pdf"), "%PDF-1.4 uploaded");
+  EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(ShellUploadAnswer, NoIdNoCopyAndFailuresAreReported) {
+  link.text = Success(Section("Scandocs", Doc(81)));
+  EXPECT_TRUE(dispatcher.HandleUploadAnswer(upload));
+  EXPECT_FALSE(fs::exists(dir / "data" / "81.pdf"));
+
+  link.text = "<html>502</html>";
+  EXPECT_FALSE(dispatcher.HandleUploadAnswer(upload));
+  ASSERT_EQ(warningList.size(), 1u);
+  EXPECT_EQ(warningList[0].text, "Parser Error");
+
+  ClearWarnings();
+  link.text = Failure(4, "Fichier refusé");
+  EXPECT_FALSE(dispatcher.HandleUploadAnswer(upload));
+  ASSERT_EQ(warningList.size(), 1u);
+  EXPECT_EQ(warningList[0].text, "Fichier refusé");
+  EXPECT_EQ(host.calls, Calls({"ShowWarnings(1)", "ShowWarnings(1)"}));
+
+  // A copy that cannot be made is no failure of the upload.
+  ClearWarnings();
+  link.text = Success(Section("Scandocs", Doc(82)) + Created("scanned_doc_id", 82));
+  EXPECT_TRUE(dispatcher.HandleUploadAnswer(dir / "vanished.pdf"));
+  EXPECT_TRUE(warningList.empty());
+}
+
+TEST_F(ShellUploadAnswer, InvoiceUploadAlsoReloadsInvoices) {
+  Stale(&Store::invoiceList)(store);
+  link.text = Success(Section("Scandocs", Doc(90)) + Section("Invoices", Invoice(91)) + Created("scanned_doc_id", 90));
+  EXPECT_TRUE(dispatcher.HandleInvoiceUploadAnswer(upload));
+  EXPECT_EQ(IdsOf(&Store::invoiceList)(store), (std::vector<int>{91}));
+  EXPECT_TRUE(fs::exists(dir / "data" / "90.pdf"));
+  EXPECT_EQ(host.calls, Calls({"InvoicesRecomputeAndFill", "RefreshDocumentScreens", "InvoicesRefreshButtons"}));
+
+  link.text = Success(Section("Scandocs", Doc(92)));  // no Invoices section
+  EXPECT_TRUE(dispatcher.HandleInvoiceUploadAnswer(upload));
+  EXPECT_TRUE(store.invoiceList.empty());
+  EXPECT_EQ(host.calls, Calls({"InvoicesRecomputeAndFill", "RefreshDocumentScreens", "InvoicesRefreshButtons",
+                               "RefreshDocumentScreens", "InvoicesRefreshButtons"}));
+
+  host.calls.clear();
+  link.text = Failure(2, "no");
+  EXPECT_FALSE(dispatcher.HandleInvoiceUploadAnswer(upload));
+  EXPECT_EQ(host.calls, Calls({"ShowWarnings(1)"}));
+}
+
+// --- session clearing ------------------------------------------------------
+
+TEST_F(ShellDispatcher, ClearingSessionsEmptiesTheirLists) {
+  Answer(1, Success(SubscriberLogin(70, false)));
+  ASSERT_FALSE(store.clientList.empty());
+  Stale(&Store::subscriberList)(store);
+  host.calls.clear();
+  ClearSubscriberSession(store, host);
+  EXPECT_TRUE(store.clientList.empty());
+  EXPECT_TRUE(store.proposalList.empty());
+  EXPECT_TRUE(store.invoiceList.empty());
+  EXPECT_TRUE(store.scandocList.empty());
+  EXPECT_TRUE(store.docExtraInfoList.empty());
+  EXPECT_TRUE(store.journalList.empty());
+  EXPECT_TRUE(store.postList.empty());
+  EXPECT_TRUE(store.bankflowList.empty());
+  EXPECT_TRUE(store.matchLineList.empty());
+  EXPECT_TRUE(store.budgetList.empty());
+  EXPECT_TRUE(store.fiscalPeriodList.empty());
+  EXPECT_EQ(store.currentFiscalPeriod, nullptr);
+  EXPECT_TRUE(store.initialPostList.empty());
+  EXPECT_TRUE(store.categoryList.empty());
+  EXPECT_FALSE(store.accountCodeList.empty());  // kept for the next login
+  EXPECT_EQ(store.subscriberList.size(), 1u);
+  EXPECT_EQ(host.calls, Calls({"SubscriberSessionCleared"}));
+
+  store.nafCodeList.push_back(std::make_unique<TNafCode>());
+  Stale(&Store::groupList)(store);
+  Stale(&Store::funcSupportList)(store);
+  ClearManagerSession(store, host);
+  EXPECT_TRUE(store.subscriberList.empty());
+  EXPECT_TRUE(store.groupList.empty());
+  EXPECT_TRUE(store.funcSupportList.empty());
+  EXPECT_TRUE(store.nafCodeList.empty());
+  EXPECT_EQ(host.calls.back(), "ManagerSessionCleared");
+}
+
+}  // namespace
+}  // namespace velmora
