@@ -577,6 +577,26 @@ bool SeedActivity(SeedState& st, int year, long long period, bool closedPeriod, 
   return true;
 }
 
+// The balance of each bank line, in the order the lines are listed (date,
+// then id), from the opening balance; balance ends as the closing one.
+bool RunningBalances(SqlConnection& conn, long long period, double& balance) {
+  std::vector<std::pair<long long, double>> moves;
+  {
+    SqlStatement q(conn.Raw(), "SELECT id, credit - debit FROM bankflows WHERE fiscal_period_id = ? ORDER BY date1, id");
+    q.Bind(1, static_cast<int64_t>(period));
+    while (q.Step()) moves.push_back({q.Int(0), q.Real(1)});
+    if (q.Failed()) return false;
+  }
+  SqlStatement u(conn.Raw(), "UPDATE bankflows SET balance = ? WHERE id = ?");
+  for (const auto& [id, move] : moves) {
+    balance = std::round((balance + move) * 100.0) / 100.0;
+    u.Reset();
+    u.Bind(1, balance).Bind(2, static_cast<int64_t>(id));
+    if (!u.Run()) return false;
+  }
+  return true;
+}
+
 bool SeedSubscriberData(SeedState& st, const SubscriberSeed& s, int year) {
   RowInserter periods(st.conn, FiscalPeriodTable(), {"subscriber_id", "date_start", "date_end", "status"});
   PeriodIds p;
@@ -591,12 +611,18 @@ bool SeedSubscriberData(SeedState& st, const SubscriberSeed& s, int year) {
   double balance = 8000;
   RowInserter initial(st.conn, InitialPostTable(), {"subscriber_id", "fiscal_period_id", "poste_id", "debit", "credit"});
   if (initial.Insert({S(st.subscriber), S(p.closed), S(st.postByCode["512100"]), "8000", "0"}) <= 0) return false;
-  if (!SeedActivity(st, year - 1, p.closed, true, s.accountingType, number, balance)) return false;
+  // The lines' balances are set afterwards, in listing order.
+  double scratch = 0;
+  if (!SeedActivity(st, year - 1, p.closed, true, s.accountingType, number, scratch) ||
+      !RunningBalances(st.conn, p.closed, balance))
+    return false;
   // The open period starts from where the closed one ended.
   if (initial.Insert({S(st.subscriber), S(p.open), S(st.postByCode["512100"]), R(balance), "0"}) <= 0 ||
       initial.Insert({S(st.subscriber), S(p.open), S(st.postByCode["455000"]), "0", "5000"}) <= 0)
     return false;
-  if (!SeedActivity(st, year, p.open, false, s.accountingType, number, balance)) return false;
+  if (!SeedActivity(st, year, p.open, false, s.accountingType, number, scratch) ||
+      !RunningBalances(st.conn, p.open, balance))
+    return false;
 
   RowInserter budget(st.conn, BudgetTable(),
                      {"subscriber_id", "productandservice_id", "acc", "total", "amount_1", "amount_2", "amount_3",
