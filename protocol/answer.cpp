@@ -83,10 +83,12 @@ bool DecodePayload(std::string_view bytes, std::string& out) {
 
   z_stream zs{};
   if (inflateInit2(&zs, -15) != Z_OK) return false;
-  // Grows geometrically from the announced size, so a large answer costs a
-  // few reallocations rather than one per input-sized step.
+  // Starts at the announced size when it is plausible for this input (a
+  // trailer can lie) and grows geometrically, so a large answer costs a few
+  // reallocations rather than one per input-sized step.
+  const size_t plausible = std::max<size_t>(64 * 1024, deflateSize * 16);
   std::string buffer;
-  buffer.resize(std::max<size_t>(256, (size_t(wantLength) + 255) / 256 * 256));
+  buffer.resize(std::max<size_t>(256, std::min(plausible, (size_t(wantLength) + 255) / 256 * 256)));
   zs.next_in = const_cast<Bytef*>(p + pos);
   size_t inLeft = deflateSize;
   size_t produced = 0;

@@ -66,8 +66,30 @@ struct MimeDeleter {
 };
 
 // One HTTP exchange. True when the server answered 2xx with a whole body.
-int AbortWhenStopping(void* stopping, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<const std::atomic<bool>*>(stopping)->load() ? 1 : 0;
+// Watches a running transfer: aborts it when the program ends, or when not
+// one byte moved either way for the stall time-out (curl calls this about
+// once a second even while nothing arrives).
+struct TransferWatch {
+  const std::atomic<bool>* stopping;
+  std::chrono::seconds stallTimeout;
+  curl_off_t moved = -1;
+  std::chrono::steady_clock::time_point lastMove = std::chrono::steady_clock::now();
+  bool stalled = false;
+};
+
+int WatchTransfer(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal,
+                  curl_off_t ulNow) {
+  auto* watch = static_cast<TransferWatch*>(user);
+  if (watch->stopping->load()) return 1;
+  const auto now = std::chrono::steady_clock::now();
+  if (dlNow + ulNow != watch->moved) {
+    watch->moved = dlNow + ulNow;
+    watch->lastMove = now;
+  } else if (now - watch->lastMove >= watch->stallTimeout) {
+    watch->stalled = true;
+    return 1;
+  }
+  return 0;
 }
 
 bool Perform(const TransferJob& job, std::chrono::seconds stallTimeout,
@@ -82,13 +104,11 @@ bool Perform(const TransferJob& job, std::chrono::seconds stallTimeout,
   curl_easy_setopt(c, CURLOPT_URL, job.url.c_str());
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(kConnectTimeout.count()));
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(stallTimeout.count()));
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  // The program may end while a transfer runs: do not make it wait.
+  TransferWatch watch{&stopping, stallTimeout};
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &AbortWhenStopping);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&stopping));
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &WatchTransfer);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &watch);
   char errbuf[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
 
@@ -129,6 +149,10 @@ bool Perform(const TransferJob& job, std::chrono::seconds stallTimeout,
   }
 
   const CURLcode rc = curl_easy_perform(c);
+  if (watch.stalled) {
+    error = "no data for " + std::to_string(stallTimeout.count()) + " s";
+    return false;
+  }
   if (rc != CURLE_OK) {
     error = errbuf[0] != '\0' ? errbuf : curl_easy_strerror(rc);
     return false;

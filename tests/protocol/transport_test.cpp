@@ -1,0 +1,248 @@
+#include "protocol/request_sender.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <random>
+
+#include "loopback_server.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::LoopbackServer;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+class Transport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("velmora-transport-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir_);
+    sender_.SetCompletionHandler([this] {
+      std::lock_guard lock(mutex_);
+      ++completions_;
+      done_.notify_all();
+    });
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Starts one worker exchange and waits for its completion callback.
+  int Exchange(TransferJob job) {
+    int before;
+    {
+      std::lock_guard lock(mutex_);
+      before = completions_;
+    }
+    EXPECT_TRUE(sender_.Start(std::move(job)));
+    std::unique_lock lock(mutex_);
+    EXPECT_TRUE(done_.wait_for(lock, std::chrono::seconds(30), [&] { return completions_ > before; }));
+    return sender_.answerStatus();
+  }
+
+  TransferJob Job(int mode = kModePost, std::string body = "<Request/>") {
+    TransferJob job;
+    job.url = server_.Url();
+    job.body = std::move(body);
+    job.mode = mode;
+    return job;
+  }
+
+  // Files left in the folder, by name.
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  LoopbackServer server_;
+  TRequestSender sender_;
+  fs::path dir_;
+  std::mutex mutex_;
+  std::condition_variable done_;
+  int completions_ = 0;
+};
+
+TEST_F(Transport, PostKeepsTheAnswerText) {
+  server_.SetReply(200, "<Answer><Code>0</Code></Answer>");
+  const std::string body = "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?><Request>\xE9</Request>";
+  EXPECT_EQ(Exchange(Job(kModePost, body)), kAnswerDone);
+  EXPECT_EQ(sender_.answerText(), "<Answer><Code>0</Code></Answer>");
+  EXPECT_FALSE(sender_.Busy());
+  const auto requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].path, "/vesk/index_v200.php");
+  EXPECT_EQ(requests[0].contentType, "text/xml; charset=iso-8859-1");
+  EXPECT_EQ(requests[0].body, body);
+}
+
+TEST_F(Transport, MultipartSendsTheFileFirstAsGifThenTheMessage) {
+  server_.SetReply(200, "uploaded");
+  const std::string pdf = std::string("%PDF-1.4\n\x00\xFF\r\n", 14) + std::string(5000, 'x');
+  WriteFile(dir_ / "facture 12.pdf", pdf);
+  TransferJob job = Job(kModeMultipart, "<Request><cmd>41</cmd></Request>");
+  job.localFile = (dir_ / "facture 12.pdf").string();
+  job.fileField = "scandoc";
+  EXPECT_EQ(Exchange(job), kAnswerDone);
+  EXPECT_EQ(sender_.answerText(), "uploaded");
+  const auto requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].contentType.rfind("multipart/form-data; boundary=", 0), 0u);
+  ASSERT_EQ(requests[0].parts.size(), 2u);
+  const auto& file = requests[0].parts[0];
+  EXPECT_EQ(file.name, "scandoc");
+  EXPECT_EQ(file.filename, "facture 12.pdf");
+  EXPECT_EQ(file.contentType, "image/gif");
+  EXPECT_EQ(file.content, pdf);
+  EXPECT_EQ(requests[0].parts[1].name, "inputmessage");
+  EXPECT_EQ(requests[0].parts[1].content, "<Request><cmd>41</cmd></Request>");
+}
+
+TEST_F(Transport, DownloadWritesTheFileAndLeavesTheAnswerText) {
+  server_.SetReply(200, "previous answer");
+  ASSERT_EQ(Exchange(Job()), kAnswerDone);
+  const std::string pdf = std::string("%PDF\x00\x01\x02", 7) + std::string(100000, 'p');
+  server_.SetReply(200, pdf);
+  WriteFile(dir_ / "42.pdf", "old content");
+  TransferJob job = Job(kModeDownload);
+  job.localFile = (dir_ / "42.pdf").string();
+  EXPECT_EQ(Exchange(job), kAnswerDone);
+  EXPECT_EQ(ReadFile(dir_ / "42.pdf"), pdf);
+  EXPECT_EQ(sender_.answerText(), "previous answer");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"42.pdf"});
+  EXPECT_EQ(server_.Requests().back().contentType, "text/xml; charset=iso-8859-1");
+}
+
+TEST_F(Transport, FailuresLeaveStatusTwoAndNoPartialFile) {
+  sender_.SetStallTimeout(std::chrono::seconds(1));
+  WriteFile(dir_ / "7.pdf", "the good copy");
+  struct Case {
+    const char* what;
+    int mode;
+    std::string url;  // empty: the loopback server
+    LoopbackServer::Answer answer;
+    std::string localFile;
+  };
+  const auto http500 = [](const testing::ReceivedRequest&, httplib::Response& res) {
+    res.status = 500;
+    res.set_content("<html>Internal error</html>", "text/html");
+  };
+  const auto closesMidBody = [](const testing::ReceivedRequest&, httplib::Response& res) {
+    res.set_content_provider(100000, "application/pdf",
+                             [](size_t, size_t, httplib::DataSink& sink) {
+                               sink.write("%PDF-partial", 12);
+                               return false;  // drop the connection
+                             });
+  };
+  const auto stalls = [](const testing::ReceivedRequest&, httplib::Response& res) {
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    res.set_content("too late", "text/plain");
+  };
+  const std::string target = (dir_ / "7.pdf").string();
+  const Case cases[] = {
+      {"HTTP 500, text", kModePost, "", http500, ""},
+      {"HTTP 500, download", kModeDownload, "", http500, target},
+      {"connection refused", kModePost, "http://127.0.0.1:1/vesk/index_v200.php", nullptr, ""},
+      {"closed mid-body, text", kModePost, "", closesMidBody, ""},
+      {"closed mid-body, download", kModeDownload, "", closesMidBody, target},
+      {"no byte for longer than the stall time-out", kModeDownload, "", stalls, target},
+      {"upload of a missing file", kModeMultipart, "", http500, (dir_ / "missing.pdf").string()},
+      {"download into a missing folder", kModeDownload, "", nullptr,
+       (dir_ / "no such folder" / "7.pdf").string()},
+  };
+  for (const Case& c : cases) {
+    server_.SetReply(200, "a completed answer");
+    ASSERT_EQ(Exchange(Job()), kAnswerDone);
+    server_.SetAnswer(c.answer);
+    TransferJob job = Job(c.mode);
+    if (!c.url.empty()) job.url = c.url;
+    job.localFile = c.localFile;
+    job.fileField = "logo";
+    EXPECT_EQ(Exchange(job), kAnswerRunning) << c.what;
+    EXPECT_FALSE(sender_.lastError().empty()) << c.what;
+    if (c.mode != kModeDownload) {
+      EXPECT_EQ(sender_.answerText(), "") << c.what;
+    }
+    EXPECT_EQ(ReadFile(dir_ / "7.pdf"), "the good copy") << c.what;
+    EXPECT_EQ(Listing(), std::vector<std::string>{"7.pdf"}) << c.what;
+  }
+}
+
+TEST_F(Transport, ExchangeStartedFromTheCompletionHandlerIsNotLost) {
+  server_.SetAnswer([](const testing::ReceivedRequest& r, httplib::Response& res) {
+    res.set_content("answer to " + r.body, "text/xml");
+  });
+  std::promise<std::vector<std::string>> finished;
+  std::vector<std::string> answers;
+  int remaining = 3;
+  // Each completion immediately starts the next exchange, as the sign-in
+  // answer chains the logo and the what's-new text.
+  sender_.SetCompletionHandler([&] {
+    answers.push_back(sender_.answerText());
+    if (--remaining > 0) {
+      EXPECT_FALSE(sender_.Busy());
+      EXPECT_TRUE(sender_.Start(Job(kModePost, "chained " + std::to_string(remaining))));
+    } else {
+      finished.set_value(answers);
+    }
+  });
+  ASSERT_TRUE(sender_.Start(Job(kModePost, "first")));
+  auto result = finished.get_future();
+  ASSERT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(result.get(), (std::vector<std::string>{"answer to first", "answer to chained 2",
+                                                     "answer to chained 1"}));
+}
+
+TEST_F(Transport, OneExchangeAtATime) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  server_.SetAnswer([released](const testing::ReceivedRequest&, httplib::Response& res) {
+    released.wait();
+    res.set_content("slow", "text/plain");
+  });
+  ASSERT_TRUE(sender_.Start(Job()));
+  EXPECT_TRUE(sender_.Busy());
+  EXPECT_EQ(sender_.answerStatus(), kAnswerRunning);
+  EXPECT_FALSE(sender_.Start(Job(kModePost, "second")));
+  EXPECT_FALSE(sender_.RunAndWait(Job(kModePost, "third")));
+  release.set_value();
+  std::unique_lock lock(mutex_);
+  ASSERT_TRUE(done_.wait_for(lock, std::chrono::seconds(30), [&] { return completions_ == 1; }));
+  EXPECT_EQ(sender_.answerText(), "slow");
+  EXPECT_EQ(server_.Requests().size(), 1u);
+}
+
+TEST_F(Transport, SynchronousRunPumpsAndPostsNoCompletion) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  server_.SetAnswer([released](const testing::ReceivedRequest&, httplib::Response& res) {
+    released.wait();
+    res.set_content("sync answer", "text/plain");
+  });
+  int pumps = 0;
+  // The caller's window keeps working while it waits; here it lets the
+  // server answer after a few turns.
+  const bool ok = sender_.RunAndWait(Job(), [&] {
+    if (++pumps == 3) release.set_value();
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_GE(pumps, 3);
+  EXPECT_EQ(sender_.answerText(), "sync answer");
+  EXPECT_FALSE(sender_.Busy());
+  std::lock_guard lock(mutex_);
+  EXPECT_EQ(completions_, 0);
+}
+
+}  // namespace
+}  // namespace velmora
