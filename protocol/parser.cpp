@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -144,6 +145,41 @@ std::string RepairUtf8(std::string_view text) {
   return out;
 }
 
+// An 8-bit payload as UTF-8. Answers run to tens of megabytes, so the bytes
+// are converted through a table built once from the shared Windows-1252 map.
+std::string Cp1252PayloadToUtf8(std::string_view in) {
+  struct High {
+    std::array<std::array<char, 4>, 128> bytes{};
+    std::array<unsigned char, 128> size{};
+  };
+  static const High high = [] {
+    High h;
+    for (int b = 0x80; b <= 0xFF; ++b) {
+      const std::string u = Cp1252ToUtf8(std::string(1, static_cast<char>(b)));
+      h.size[b - 0x80] = static_cast<unsigned char>(std::min<size_t>(u.size(), 4));
+      std::copy_n(u.begin(), h.size[b - 0x80], h.bytes[b - 0x80].begin());
+    }
+    return h;
+  }();
+  size_t total = 0;
+  for (char c : in) {
+    const auto b = static_cast<unsigned char>(c);
+    total += b < 0x80 ? 1 : high.size[b - 0x80];
+  }
+  std::string out(total, '\0');
+  char* w = out.data();
+  for (char c : in) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      *w++ = c;
+    } else {
+      const auto& u = high.bytes[b - 0x80];
+      for (unsigned char k = 0; k < high.size[b - 0x80]; ++k) *w++ = u[k];
+    }
+  }
+  return out;
+}
+
 // A loaded payload: the document and, when the bytes had to be converted,
 // the UTF-8 buffer the document was parsed in place from.
 struct LoadedXml {
@@ -169,7 +205,7 @@ bool LoadXml(std::string_view payload, LoadedXml& out, std::string& error) {
   const unsigned options = pugi::parse_default;
   pugi::xml_parse_result result;
   if (encoding == PayloadEncoding::Cp1252 && HasHighBytes(payload)) {
-    out.buffer = Cp1252ToUtf8(payload);
+    out.buffer = Cp1252PayloadToUtf8(payload);
   } else if (encoding == PayloadEncoding::Utf8 && HasHighBytes(payload) && !IsValidUtf8(payload)) {
     out.buffer = RepairUtf8(payload);
   }

@@ -32,21 +32,71 @@ void ResetList(OwnedList<T>& list) {
 
 Store::Store() = default;
 
-template <class T, class Key, class Probe, class KeyOf>
-T* Store::Lookup(Index<T, Key>& index, const OwnedList<T>& list, const Probe& key, KeyOf keyOf) {
+// --- indexes ---
+
+void IntPositionMap::Clear() {
+  slots_.clear();
+  slots_.shrink_to_fit();
+  used_ = 0;
+  shift_ = 32;
+}
+
+size_t IntPositionMap::Home(int key) const {
+  // Fibonacci hashing: ids are often consecutive, the multiplication spreads them.
+  return static_cast<size_t>((static_cast<uint32_t>(key) * 2654435769u) >> shift_);
+}
+
+void IntPositionMap::Grow() {
+  std::vector<Slot> old = std::move(slots_);
+  const size_t capacity = old.empty() ? 16 : old.size() * 2;
+  slots_.assign(capacity, Slot());
+  shift_ = 32;
+  for (size_t c = capacity; c > 1; c >>= 1) --shift_;
+  used_ = 0;
+  for (const Slot& slot : old) {
+    if (slot.pos != kEmpty) Insert(slot.key, slot.pos);
+  }
+}
+
+void IntPositionMap::Insert(int key, size_t pos) {
+  if (pos >= kEmpty) return;  // beyond any list the service sends
+  if ((used_ + 1) * 2 > slots_.size()) Grow();
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = Home(key);; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.pos == kEmpty) {
+      slot.key = key;
+      slot.pos = static_cast<uint32_t>(pos);
+      ++used_;
+      return;
+    }
+    if (slot.key == key) return;  // the earlier record stays
+  }
+}
+
+size_t IntPositionMap::Find(int key) const {
+  if (slots_.empty()) return npos;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = Home(key);; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.pos == kEmpty) return npos;
+    if (slot.key == key) return slot.pos;
+  }
+}
+
+template <class T, class Map, class Probe, class KeyOf>
+T* Store::Lookup(Index<Map>& index, const OwnedList<T>& list, const Probe& key, KeyOf keyOf) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!IndexStillValid(index, list)) index.Reset();
     for (size_t i = index.covered; i < list.size(); ++i) {
-      // try_emplace keeps the earlier record: lookups answer the first match.
-      if (list[i]) index.map.try_emplace(Key(keyOf(*list[i])), i);
+      if (list[i]) index.map.Insert(keyOf(*list[i]), i);
     }
     index.covered = list.size();
     index.firstSeen = list.empty() ? nullptr : list.front().get();
     index.lastSeen = list.empty() ? nullptr : list.back().get();
 
-    const auto it = index.map.find(key);
-    if (it == index.map.end()) return nullptr;
-    const size_t pos = it->second;
+    const size_t pos = index.map.Find(key);
+    if (pos == Map::npos) return nullptr;
     if (pos < list.size() && list[pos] && keyOf(*list[pos]) == key) return list[pos].get();
     // A record's key was changed in place since the index was built.
     index.Reset();

@@ -4,6 +4,7 @@
 // empties a list; screens read. Used on the main thread only.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,11 +15,47 @@
 
 namespace velmora {
 
-// Hash for the indexes: integers as usual, texts looked up without a copy.
-struct IndexHash {
-  using is_transparent = void;
-  size_t operator()(int v) const noexcept { return std::hash<int>{}(v); }
-  size_t operator()(std::string_view v) const noexcept { return std::hash<std::string_view>{}(v); }
+// Positions of records by key, for the store's lookups. Insert keeps the
+// first position given for a key, so lookups answer the first match.
+// Integer keys live in one open-addressed table: a lookup is one probe into
+// contiguous memory, which matters when a list of tens of thousands of rows
+// looks up every row.
+class IntPositionMap {
+ public:
+  static constexpr size_t npos = static_cast<size_t>(-1);
+  void Clear();
+  void Insert(int key, size_t pos);
+  size_t Find(int key) const;
+
+ private:
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+  struct Slot {
+    int key = 0;
+    uint32_t pos = kEmpty;
+  };
+  size_t Home(int key) const;
+  void Grow();
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+  unsigned shift_ = 32;
+};
+
+class TextPositionMap {
+ public:
+  static constexpr size_t npos = static_cast<size_t>(-1);
+  void Clear() { map_.clear(); }
+  void Insert(std::string_view key, size_t pos) { map_.try_emplace(std::string(key), pos); }
+  size_t Find(std::string_view key) const {
+    const auto it = map_.find(key);
+    return it == map_.end() ? npos : it->second;
+  }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view v) const noexcept { return std::hash<std::string_view>{}(v); }
+  };
+  std::unordered_map<std::string, size_t, Hash, std::equal_to<>> map_;
 };
 
 class Store {
@@ -120,33 +157,33 @@ class Store {
   // was emptied, so appending stays a plain push_back. They keep positions,
   // not pointers, and every hit is checked against the list, so a list changed
   // behind the store's back costs a rebuild, never a dangling record.
-  template <class T, class Key>
+  template <class Map>
   struct Index {
-    std::unordered_map<Key, size_t, IndexHash, std::equal_to<>> map;
+    Map map;
     size_t covered = 0;
     const void* firstSeen = nullptr;
     const void* lastSeen = nullptr;
     void Reset() {
-      map.clear();
+      map.Clear();
       covered = 0;
       firstSeen = lastSeen = nullptr;
     }
   };
-  mutable Index<TAccountCode, std::string> accountCodeIndex_;
-  mutable Index<TProductAndServices, int> postIndex_;
-  mutable Index<TCategories, int> categoryIndex_;
-  mutable Index<TClient, int> clientIndex_;
-  mutable Index<TScandoc, int> scandocIndex_;
-  mutable Index<TScandoc, int> scandocByInvoiceIndex_;
-  mutable Index<TDocExtraInfo, int> docExtraInfoIndex_;
-  mutable Index<TProposal, int> proposalIndex_;
-  mutable Index<TInvoice, int> invoiceIndex_;
-  mutable Index<TBankflow, int> bankflowIndex_;
-  mutable Index<TSubscriber, int> subscriberIndex_;
-  mutable Index<TFolderHelp, int> folderHelpIndex_;
+  mutable Index<TextPositionMap> accountCodeIndex_;
+  mutable Index<IntPositionMap> postIndex_;
+  mutable Index<IntPositionMap> categoryIndex_;
+  mutable Index<IntPositionMap> clientIndex_;
+  mutable Index<IntPositionMap> scandocIndex_;
+  mutable Index<IntPositionMap> scandocByInvoiceIndex_;
+  mutable Index<IntPositionMap> docExtraInfoIndex_;
+  mutable Index<IntPositionMap> proposalIndex_;
+  mutable Index<IntPositionMap> invoiceIndex_;
+  mutable Index<IntPositionMap> bankflowIndex_;
+  mutable Index<IntPositionMap> subscriberIndex_;
+  mutable Index<IntPositionMap> folderHelpIndex_;
 
-  template <class T, class Key, class Probe, class KeyOf>
-  static T* Lookup(Index<T, Key>& index, const OwnedList<T>& list, const Probe& key, KeyOf keyOf);
+  template <class T, class Map, class Probe, class KeyOf>
+  static T* Lookup(Index<Map>& index, const OwnedList<T>& list, const Probe& key, KeyOf keyOf);
 };
 
 }  // namespace velmora

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace velmora {
 namespace {
 
@@ -161,6 +163,29 @@ TEST(Store, LookupIndexFollowsAppendsClearsAndChangedRecords) {
   EXPECT_EQ(store.FindClient(3), nullptr);
   ASSERT_NE(store.FindClient(30), nullptr);
   EXPECT_EQ(store.FindClient(30)->legalName, "D");
+}
+
+TEST(Store, LookupsAgreeWithAWalkInListOrder) {
+  Store store;
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> ids(-500, 500);
+  for (int i = 0; i < 3000; ++i) {
+    auto c = std::make_unique<TClient>();
+    c->id = ids(rng);
+    c->origin = i;  // its position
+    store.clientList.push_back(std::move(c));
+    if (i % 1000 == 999) store.FindClient(0);  // the index is extended, not rebuilt
+  }
+  for (int id = -600; id <= 600; ++id) {
+    const TClient* walked = nullptr;
+    for (const auto& c : store.clientList) {
+      if (c->id == id) {
+        walked = c.get();
+        break;
+      }
+    }
+    ASSERT_EQ(store.FindClient(id), walked) << id;
+  }
 }
 
 TEST(Store, NamesOfMissingPostsAndCategoriesAreEmpty) {
