@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace velmora {
 
@@ -44,8 +45,9 @@ uint32_t ReadLe32(const unsigned char* p) {
 
 }  // namespace
 
-bool DecodePayload(std::string_view bytes, std::string& out) {
-  out.clear();
+namespace {
+
+bool DecodeMember(std::string_view bytes, std::string& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
   if (n < 10) return false;
@@ -83,6 +85,10 @@ bool DecodePayload(std::string_view bytes, std::string& out) {
 
   z_stream zs{};
   if (inflateInit2(&zs, -15) != Z_OK) return false;
+  struct InflateEnd {
+    z_stream* zs;
+    ~InflateEnd() { inflateEnd(zs); }
+  } end{&zs};
   // Starts at the announced size when it is plausible for this input (a
   // trailer can lie) and grows geometrically, so a large answer costs a few
   // reallocations rather than one per input-sized step.
@@ -118,13 +124,25 @@ bool DecodePayload(std::string_view bytes, std::string& out) {
     if (rc == Z_BUF_ERROR && zs.avail_out != 0) break;  // input ended early
     if (rc != Z_OK && rc != Z_BUF_ERROR) break;
   }
-  inflateEnd(&zs);
   if (!ok) return false;
   buffer.resize(produced);
   if (uint32_t(produced) != wantLength) return false;
   if (uint32_t(crc) != wantCrc) return false;
   out = std::move(buffer);
   return true;
+}
+
+}  // namespace
+
+bool DecodePayload(std::string_view bytes, std::string& out) {
+  out.clear();
+  try {
+    if (DecodeMember(bytes, out)) return true;
+  } catch (const std::bad_alloc&) {
+    // Within the limits, yet more than this machine can give: refused too.
+  }
+  out.clear();
+  return false;
 }
 
 bool ParseAnswerHeader(std::string_view text, TAnswerHeader& header) {

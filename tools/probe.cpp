@@ -189,8 +189,12 @@ class Probe {
     if (command == 1) managerLogin_ = header.functionalSupport;
     payload_ = header.data;
 #ifdef VELMORA_PROBE_STORE
-    if ((o_.json || o_.store) && !payload_.empty())
-      RunEntryForCommand(store_, command, command == 1 && managerLogin_, payload_);
+    if ((o_.json || o_.store) && !payload_.empty() &&
+        !RunEntryForCommand(store_, command, command == 1 && managerLogin_, payload_)) {
+      // Some answers carry nothing the client parses; the dump says what is there.
+      err_ << "note: the answer to command " << command << " left the store as it was"
+           << (store_.parseErrorText.empty() ? "" : " (" + store_.parseErrorText + ")") << "\n";
+    }
 #endif
     return kProbeSuccess;
   }

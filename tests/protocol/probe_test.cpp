@@ -55,6 +55,23 @@ class FakeService {
         res.set_content(std::string("<help>\x00\x01</help>", 15), "application/octet-stream");
         return;
       }
+      if (cmd == "24") {
+        auto client = [](int id, const char* name) {
+          std::string c = "<client><id>" + std::to_string(id) + "</id><legalName>" + name + "</legalName>";
+          for (const char* f : {"clientType", "paymentMethod", "origin", "status", "supplier"})
+            c += std::string("<") + f + ">0</" + f + ">";
+          for (const char* f : {"address1", "address2", "postalCode", "town", "country", "phone", "fax",
+                                "email", "contactName", "contactPrename", "webSite", "comments", "vats",
+                                "code_of_contact", "acc"})
+            c += std::string("<") + f + "></" + f + ">";
+          return c + "</client>";
+        };
+        res.set_content(SuccessAnswer(GzipMember("<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><Clients>" +
+                                                 client(4, "Alpha") + client(5, "Beta") +
+                                                 "</Clients></root>")),
+                        "text/xml");
+        return;
+      }
       res.set_content(SuccessAnswer(GzipMember("<root><cmd>" + cmd + "</cmd><data>" +
                                                Element(b, "data") + "</data></root>")),
                       "text/xml");
@@ -105,6 +122,24 @@ TEST(Probe, FileAnswersAreWrittenAsTheyCame) {
   const auto r = RunWith({"--server", server.Address(), "--login", "ana", "--password", "s3cr\xC3\xA9t", "400"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, std::string("<help>\x00\x01</help>", 15));
+}
+
+TEST(Probe, DumpsTheStoreTheAnswersFill) {
+  LoopbackServer server;
+  FakeService service(server);
+  const std::vector<std::string> base = {"--server", server.Address(), "--login", "ana",
+                                         "--password", "s3cr\xC3\xA9t"};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = base;
+    args.insert(args.end(), more.begin(), more.end());
+    return RunWith(args);
+  };
+  const auto summary = with({"--store", "24", "<client_id>6</client_id>"});
+  EXPECT_EQ(summary.status, 0) << summary.err;
+  EXPECT_NE(summary.out.find("clientList 2\n"), std::string::npos) << summary.out;
+  const auto json = with({"--json", "24", "<client_id>6</client_id>"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_NE(json.out.find("\"Beta\""), std::string::npos) << json.out;
 }
 
 TEST(Probe, ExitStatusOfEachFailure) {
