@@ -2,11 +2,28 @@
 
 #include "accounts/accountRules.h"
 #include "accounts/postLookups.h"
-#include "protocol/envelope.h"
 
 namespace velmora {
 
 namespace {
+
+// The tree renders its texts as HTML: a name must show as written, never as
+// markup. The four characters HTML itself reserves, as Qt's own escaping does
+// (no "&apos;", which HTML 4 renderers do not know).
+std::string RichTextEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c; break;
+    }
+  }
+  return out;
+}
 
 int AddNode(PostsTree& tree, PostsTreeNode node) {
   const int index = static_cast<int>(tree.nodes.size());
@@ -20,7 +37,7 @@ int AddNode(PostsTree& tree, PostsTreeNode node) {
 PostsTree FillPostsTree(const Store& store, int filter, std::string_view rootCaption) {
   PostsTree tree;
   PostsTreeNode root;
-  root.text = XmlEscape(rootCaption);
+  root.text = RichTextEscape(rootCaption);
   root.label = std::string(rootCaption);
   AddNode(tree, std::move(root));
 
@@ -44,7 +61,7 @@ PostsTree FillPostsTree(const Store& store, int filter, std::string_view rootCap
         node.kind = PostsTreeNodeKind::Folder;
         node.level = 1;
         node.id = folder->id;
-        node.text = "<b>" + XmlEscape(folder->desc) + "</b>";
+        node.text = "<b>" + RichTextEscape(folder->desc) + "</b>";
         node.label = folder->desc;
         node.bold = true;
         node.parent = 0;
@@ -54,7 +71,7 @@ PostsTree FillPostsTree(const Store& store, int filter, std::string_view rootCap
       node.kind = PostsTreeNodeKind::Post;
       node.level = 2;
       node.id = candidate.post->id;
-      node.text = XmlEscape(candidate.post->name);
+      node.text = RichTextEscape(candidate.post->name);
       node.label = candidate.post->name;
       node.accountingCode = candidate.post->accountingCode;
       node.parent = folderNode;

@@ -15,7 +15,7 @@ class PostsTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     AddFolder(2, "Frais généraux");
-    AddFolder(1, "Achats & <fournitures>");
+    AddFolder(1, "Achats & <fournitures> d'\"atelier\"");
     AddFolder(4, "Ventes");
     AddFolder(6, "Impôts");  // no post: no node
     AddAccount(store, "601000", 11).matching = 1;
@@ -51,7 +51,7 @@ const std::vector<std::string> kAllPosts = {
     "0 0 Poste",
     "1 2 <b>Frais généraux</b>",
     "2 2 Déplacements",
-    "1 1 <b>Achats &amp; &lt;fournitures&gt;</b>",
+    "1 1 <b>Achats &amp; &lt;fournitures&gt; d'&quot;atelier&quot;</b>",
     "2 1 Matières &lt;premières&gt;",
     "2 5 Marchandises",
     "2 7 Matières, second poste",
@@ -68,7 +68,7 @@ TEST_F(PostsTreeTest, FoldersInListOrderPostsInStoreOrder) {
   const PostsTreeNode& folder = tree.nodes[3];
   EXPECT_TRUE(folder.bold);
   EXPECT_EQ(folder.kind, PostsTreeNodeKind::Folder);
-  EXPECT_EQ(folder.label, "Achats & <fournitures>");
+  EXPECT_EQ(folder.label, "Achats & <fournitures> d'\"atelier\"");
   EXPECT_EQ(folder.children, (std::vector<int>{4, 5, 6}));
   EXPECT_EQ(tree.nodes[4].parent, 3);
   EXPECT_EQ(tree.nodes[4].label, "Matières <premières>");
