@@ -242,11 +242,13 @@ bool IsPdfFile(const std::filesystem::path& path) {
 }
 
 std::string Trim(std::string_view text) {
-  constexpr std::string_view blanks = " \t\r\n\f\v";
-  size_t first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(blanks);
-  return std::string(text.substr(first, last - first + 1));
+  // Blanks and every control character, as the login and password edits
+  // have always been trimmed.
+  auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  size_t first = 0, last = text.size();
+  while (first < last && blank(text[first])) ++first;
+  while (last > first && blank(text[last - 1])) --last;
+  return std::string(text.substr(first, last - first));
 }
 
 }  // namespace velmora

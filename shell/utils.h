@@ -78,7 +78,8 @@ std::string DocTypeName(const Store& store, int id);
 // downloads it again (the service answers errors as small text pages).
 bool IsPdfFile(const std::filesystem::path& path);
 
-// Leading and trailing blanks, tabs and line breaks removed.
+// Leading and trailing blanks and control characters (bytes up to 32)
+// removed; UTF-8 letters are never touched.
 std::string Trim(std::string_view text);
 
 }  // namespace velmora

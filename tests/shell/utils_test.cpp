@@ -261,6 +261,7 @@ TEST(ShellUtils, Trim) {
   EXPECT_EQ(Trim("  a b \t\r\n"), "a b");
   EXPECT_EQ(Trim("   "), "");
   EXPECT_EQ(Trim("x"), "x");
+  EXPECT_EQ(Trim(std::string("\x01\x1f") + "été\x7f" + std::string(1, '\0')), "été\x7f");
 }
 
 }  // namespace
