@@ -1,0 +1,267 @@
+#include "shell/baseForm.h"
+
+#include <QHeaderView>
+#include <QShowEvent>
+#include <QTableView>
+
+#include <algorithm>
+#include <numeric>
+
+#include "shell/coumnSettings.h"
+#include "shell/layoutSettings.h"
+#include "shell/utils.h"
+
+namespace velmora {
+
+namespace {
+
+std::vector<ScreenFactory>& Factories() {
+  static std::vector<ScreenFactory> factories(kScreenCount);
+  return factories;
+}
+
+}  // namespace
+
+bool RegisterScreen(ScreenId id, ScreenFactory factory) {
+  if (id < 0 || id >= kScreenCount) return false;
+  Factories()[static_cast<size_t>(id)] = std::move(factory);
+  return true;
+}
+
+const std::vector<ScreenFactory>& RegisteredScreenFactories() { return Factories(); }
+
+// --- TfrmBase ---
+
+TfrmBase::TfrmBase(ShellServices& shell, QWidget* parent) : QWidget(parent), shell_(shell) {}
+
+TfrmBase::~TfrmBase() = default;
+
+void TfrmBase::showEvent(QShowEvent* event) {
+  wasShown = true;
+  QWidget::showEvent(event);
+}
+
+void TfrmBase::ApplyColumns() {
+  if (!model_) return;
+  model_->Reset();
+  if (!listView_) return;
+  const auto visible = VisibleColumnIndexes(columns);
+  for (size_t i = 0; i < visible.size(); ++i) {
+    const auto& col = columns.columns[static_cast<size_t>(visible[i])];
+    listView_->horizontalHeader()->resizeSection(static_cast<int>(i), col.width > 0 ? col.width : 100);
+  }
+}
+
+std::string TfrmBase::ColumnsXml() const {
+  if (!columns.hasColumns) return {};
+  return WriteColumnsXml(columns, VisibleColumnWidths());
+}
+
+QVariant TfrmBase::SortKey(int row, int columnId) const {
+  const QString text = CellText(row, columnId);
+  for (const auto& c : columns.columns) {
+    if (c.id == columnId && c.numeric) return ParseAmount(text.toStdString());
+  }
+  return text;
+}
+
+QTableView* TfrmBase::CreateListView(QWidget* parent) {
+  if (listView_) return listView_;
+  auto* view = new QTableView(parent ? parent : this);
+  view->setObjectName(QStringLiteral("ListView"));
+  model_ = new BaseListModel(*this, view);
+  view->setModel(model_);
+  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setSelectionMode(QAbstractItemView::SingleSelection);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->setAlternatingRowColors(true);
+  view->setShowGrid(true);
+  view->setWordWrap(false);
+  view->setSortingEnabled(false);  // the header click sorts through SetSortColumn
+  view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  view->verticalHeader()->setVisible(false);
+  // Uniform rows: the view never measures a row, so any count scrolls freely.
+  view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 8);
+  QHeaderView* header = view->horizontalHeader();
+  header->setSectionResizeMode(QHeaderView::Interactive);
+  header->setSectionsClickable(true);
+  header->setSortIndicatorShown(true);
+  header->setHighlightSections(false);
+  header->setStretchLastSection(false);
+  header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  header->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
+    Qt::SortOrder order = Qt::AscendingOrder;
+    if (model_->sortSection() == section && model_->sortOrder() == Qt::AscendingOrder) order = Qt::DescendingOrder;
+    SetSortColumn(section, order);
+  });
+  connect(header, &QHeaderView::customContextMenuRequested, this, [this](const QPoint&) { EditColumns(); });
+  listView_ = view;
+  ApplyColumns();
+  return view;
+}
+
+void TfrmBase::FillList() {
+  if (!model_) return;
+  // Selection survives by id: screens keep ids, the rows are rebuilt.
+  const int selected = SelectedRow();
+  const qint64 id = selected >= 0 ? RowId(selected) : -1;
+  model_->Reset();
+  if (id >= 0) SelectRowId(id);
+}
+
+std::vector<int> TfrmBase::VisibleColumnWidths() const {
+  std::vector<int> widths;
+  if (!listView_) {
+    for (int i : VisibleColumnIndexes(columns)) widths.push_back(columns.columns[static_cast<size_t>(i)].width);
+    return widths;
+  }
+  const QHeaderView* header = listView_->horizontalHeader();
+  for (int i = 0; i < header->count(); ++i) widths.push_back(header->sectionSize(i));
+  return widths;
+}
+
+void TfrmBase::StoreColumnWidths() { velmora::StoreColumnWidths(columns, VisibleColumnWidths()); }
+
+void TfrmBase::SetSortColumn(int visibleIndex, Qt::SortOrder order) {
+  velmora::SetSortColumn(columns, visibleIndex);
+  if (!model_) return;
+  model_->sort(visibleIndex, order);
+  if (listView_) listView_->horizontalHeader()->setSortIndicator(visibleIndex, order);
+}
+
+int TfrmBase::SourceRow(int viewRow) const { return model_ ? model_->SourceRow(viewRow) : -1; }
+
+int TfrmBase::SelectedRow() const {
+  if (!listView_ || !listView_->selectionModel()) return -1;
+  const QModelIndex current = listView_->selectionModel()->currentIndex();
+  if (!current.isValid() || !listView_->selectionModel()->isRowSelected(current.row(), QModelIndex())) return -1;
+  return SourceRow(current.row());
+}
+
+bool TfrmBase::SelectRowId(qint64 id) {
+  if (!model_ || !listView_) return false;
+  const int n = RowCount();
+  for (int row = 0; row < n; ++row) {
+    if (RowId(row) != id) continue;
+    const int viewRow = model_->ViewRow(row);
+    if (viewRow < 0) return false;
+    listView_->selectRow(viewRow);
+    listView_->scrollTo(model_->index(viewRow, 0));
+    return true;
+  }
+  return false;
+}
+
+bool TfrmBase::EditColumns() {
+  if (!columns.hasColumns) return false;
+  StoreColumnWidths();
+  TfrmColumnSettings dialog(window());
+  dialog.Prepare(columns.columns);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  dialog.ApplyTo(columns.columns);
+  ApplyColumns();
+  return true;
+}
+
+// --- BaseListModel ---
+
+BaseListModel::BaseListModel(TfrmBase& screen, QObject* parent) : QAbstractTableModel(parent), screen_(screen) {
+  RebuildColumns();
+  rows_ = std::max(0, screen_.RowCount());
+}
+
+void BaseListModel::RebuildColumns() { visible_ = VisibleColumnIndexes(screen_.columns); }
+
+int BaseListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int BaseListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(visible_.size());
+}
+
+int BaseListModel::ColumnIdOf(int section) const {
+  if (section < 0 || section >= static_cast<int>(visible_.size())) return 0;
+  return screen_.columns.columns[static_cast<size_t>(visible_[static_cast<size_t>(section)])].id;
+}
+
+int BaseListModel::SourceRow(int viewRow) const {
+  if (viewRow < 0 || viewRow >= rows_) return -1;
+  if (order_.empty()) return viewRow;
+  return order_[static_cast<size_t>(viewRow)];
+}
+
+int BaseListModel::ViewRow(int sourceRow) const {
+  if (sourceRow < 0 || sourceRow >= rows_) return -1;
+  if (order_.empty()) return sourceRow;
+  const auto it = std::find(order_.begin(), order_.end(), sourceRow);
+  return it == order_.end() ? -1 : static_cast<int>(it - order_.begin());
+}
+
+QVariant BaseListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.column() >= static_cast<int>(visible_.size())) return {};
+  const int row = SourceRow(index.row());
+  if (row < 0) return {};
+  const auto& col = screen_.columns.columns[static_cast<size_t>(visible_[static_cast<size_t>(index.column())])];
+  switch (role) {
+    case Qt::DisplayRole:
+      return screen_.CellText(row, col.id);
+    case Qt::TextAlignmentRole:
+      return QVariant::fromValue(Qt::Alignment((col.numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+    case Qt::UserRole:
+      return screen_.RowId(row);
+    default:
+      return {};
+  }
+}
+
+QVariant BaseListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(visible_.size())) return {};
+  const auto& col = screen_.columns.columns[static_cast<size_t>(visible_[static_cast<size_t>(section)])];
+  if (role == Qt::DisplayRole) return QString::fromStdString(col.caption);
+  if (role == Qt::TextAlignmentRole)
+    return QVariant::fromValue(Qt::Alignment((col.numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+  return {};
+}
+
+void BaseListModel::Reset() {
+  beginResetModel();
+  RebuildColumns();
+  rows_ = std::max(0, screen_.RowCount());
+  if (sortSection_ >= static_cast<int>(visible_.size())) sortSection_ = -1;
+  ApplySort();
+  endResetModel();
+}
+
+void BaseListModel::sort(int column, Qt::SortOrder order) {
+  if (column < 0 || column >= static_cast<int>(visible_.size())) return;
+  sortSection_ = column;
+  sortOrder_ = order;
+  emit layoutAboutToBeChanged();
+  ApplySort();
+  emit layoutChanged();
+}
+
+void BaseListModel::ApplySort() {
+  order_.clear();
+  if (sortSection_ < 0 || rows_ <= 1) return;
+  const int id = ColumnIdOf(sortSection_);
+  std::vector<QVariant> keys(static_cast<size_t>(rows_));
+  for (int r = 0; r < rows_; ++r) keys[static_cast<size_t>(r)] = screen_.SortKey(r, id);
+  order_.resize(static_cast<size_t>(rows_));
+  std::iota(order_.begin(), order_.end(), 0);
+  const bool numeric = !keys.empty() && keys.front().typeId() == QMetaType::Double;
+  auto less = [&](int a, int b) {
+    const QVariant& ka = keys[static_cast<size_t>(a)];
+    const QVariant& kb = keys[static_cast<size_t>(b)];
+    if (numeric) return ka.toDouble() < kb.toDouble();
+    return QString::compare(ka.toString(), kb.toString(), Qt::CaseInsensitive) < 0;
+  };
+  // Stable, so rows with equal keys keep the screen's own order.
+  if (sortOrder_ == Qt::AscendingOrder)
+    std::stable_sort(order_.begin(), order_.end(), less);
+  else
+    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) { return less(b, a); });
+}
+
+}  // namespace velmora

@@ -1,0 +1,287 @@
+#pragma once
+// TfrmBase: the base of every screen shown in the main window's central
+// panel, with the hooks the shell calls, and for list screens a column model
+// and a ready-made list view over RowCount/CellText.
+//
+// A screen registers a factory under its place in the registration order
+// (ScreenId); the main window creates the registered screens at start-up, in
+// that order, which is also the order of DataChanged, ApplyLanguage and the
+// layout settings file:
+//
+//   // sales/client.cpp
+//   static const bool registered = velmora::RegisterScreen(
+//       velmora::kScreenClient, [](velmora::ShellServices& s) { return new TfrmClient(s); });
+//
+// The folder's Qt library is linked whole into the program, so the
+// registration runs without the shell naming the screen.
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/columns.h"
+
+#include <QTableView>
+
+namespace velmora {
+
+class Store;
+struct Session;
+class ProgressReporter;
+
+// The registered screens, in registration order.
+enum ScreenId {
+  kScreenDocuments = 0,
+  kScreenEnvelop,
+  kScreenPermanent,
+  kScreenJournal,
+  kScreenMatching,
+  kScreenBankflow,
+  kScreenProductAndServicesNew,
+  kScreenProductAndServices,
+  kScreenPosteView,
+  kScreenPosteViewNew,
+  kScreenInitialPosts,
+  kScreenClient,
+  kScreenProposal,
+  kScreenInvoices,
+  kScreenBudget,
+  kScreenBudgetView,
+  kScreenVAT,
+  kScreenSubscribers,
+  kScreenMonitoring,
+  kScreenFuncSupports,
+  kScreenProposalWizard,
+  kScreenInvoiceWizard,
+  kScreenEditJob,
+  kScreenEditProposal,
+  kScreenCategories,
+  kScreenDocTypeView,
+  kScreenStep_Classify,
+  kScreenFiscalPeriod,
+  kScreenAccountingCodes,
+  kScreenSaisie,
+  kScreenLettrage,
+  kScreenCount
+};
+
+// What the main window lends its screens.
+class ShellServices {
+ public:
+  virtual ~ShellServices() = default;
+  virtual Store& store() = 0;
+  virtual Session& session() = 0;
+  // TfrmMain.SendCommand: false when refused or while another exchange runs.
+  virtual bool SendCommand(int command, std::string_view dataUtf8) = 0;
+  // TfrmMain.ShowError: AddWarning(2, text) and the warnings panel shown.
+  virtual void ShowError(std::string_view text) = 0;
+  // TfrmMain.ShowWarnings: the panel refilled from warningList, or hidden.
+  virtual void ShowWarnings(bool show) = 0;
+  // TfrmMain.NotifyDataChanged.
+  virtual void NotifyDataChanged(int kind, int id) = 0;
+  // The progress window.
+  virtual ProgressReporter& progress() = 0;
+  // A screen that cannot create its PDF viewer says so while being created;
+  // the program then refuses to start.
+  virtual void ReportPdfViewerMissing() = 0;
+  // Synchronous transfers (the window keeps painting while they run).
+  virtual bool DownloadDocument(int scandocId) = 0;
+  virtual bool UploadDocument(const std::string& filePath, int folderId) = 0;
+  virtual bool UploadInvoicePdf(const std::string& filePath, int invoiceId) = 0;
+  virtual bool HandleUploadAnswer(const std::string& filePath) = 0;
+  virtual bool HandleInvoiceUploadAnswer(const std::string& filePath) = 0;
+  // The registered screen at that place, nullptr when it does not exist.
+  virtual class TfrmBase* screen(ScreenId id) = 0;
+  virtual QWidget* window() = 0;
+};
+
+// The screen operations the answers and the ribbon call by name; a screen
+// answers the ones its own behaviour defines and ignores the others.
+enum class ScreenOp {
+  // post administrations and ledger views
+  SelectPost,            // a = post id (after 11)
+  SelectEditedPost,      // after 12 (post administrations)
+  LedgerSelectEditedPost,
+  // envelopes
+  RefreshDocumentRow,
+  LastEditedDocumentId,  // returns the id
+  ShowDownloadedPdf,
+  PendingPdfDocument,    // returns the id of the document whose PDF is awaited, 0 none
+  ToggleValidated,
+  UpdateButtons,
+  GroupByMonth,          // a = 1 by month, 0 by type
+  // matched documents
+  ToggleChecked,
+  ReadFolderHelpVersion,
+  // matching workspace
+  RefreshBasketRow,      // a = document id
+  RefreshBankComment,    // a = bank line id
+  // bank lines
+  ApplyEditedComment,    // returns the bank line's id
+  // proposals
+  ReloadFromTop,
+  // invoices
+  WizardProposalId,      // returns the proposal id (invoice wizard)
+  RecomputeAndFill,
+  RefreshDetails,
+  RefreshButtons,
+  FinishSending,         // a = the returned number
+  // budget
+  SetMode,               // a = mode
+  ShowBudgetView,        // a = mode 1..3, b = monthly flag, c = variance month
+  // fiscal period
+  FillPeriods,
+  // subscribers (their embedded form)
+  EditedSubscriberId,    // returns the id
+  LogoPending,           // returns 1 when set
+  ShowLogo,
+  // monitoring
+  MonitoringAnswer,      // text = the payload
+  // chart of accounts: where the account-code picker sits
+  PlaceAccountCodePicker,  // a = 1 new chart, 0 old chart
+  // screen groups: a screen whose refresh is not its plain Reload
+  GroupRefresh,          // a = ScreenGroup
+  // the session's lists were emptied: forget selections, hide details
+  SessionCleared,
+};
+
+enum ScreenGroup {
+  kGroupSubscriber = 0,
+  kGroupManager = 1,
+  kGroupDocuments = 2,
+  kGroupAfterMatching = 3,
+};
+
+struct ScreenOpArgs {
+  ScreenOpArgs() = default;
+  ScreenOpArgs(int first, int second = 0, int third = 0) : a(first), b(second), c(third) {}
+  int a = 0;
+  int b = 0;
+  int c = 0;
+  std::string_view text;
+};
+
+class TfrmBase;
+using ScreenFactory = std::function<TfrmBase*(ShellServices&)>;
+
+// Registers the screen of that place; a second registration replaces the
+// first. Returns true so that it can initialise a static.
+bool RegisterScreen(ScreenId id, ScreenFactory factory);
+// The factories registered so far, indexed by ScreenId (empty: none).
+const std::vector<ScreenFactory>& RegisteredScreenFactories();
+
+class BaseListModel;
+
+class TfrmBase : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TfrmBase(ShellServices& shell, QWidget* parent = nullptr);
+  ~TfrmBase() override;
+
+  int moduleTag = 0;      // the screen's ribbon tag; 0 for none
+  bool wasShown = false;  // set once the screen has been shown
+  ColumnModel columns;    // hasColumns and sortColumnId inside
+
+  // --- hooks ---
+  // A list screen fills `columns` with its default columns and sets
+  // hasColumns (the base leaves it false).
+  virtual void DefineColumns() { columns.hasColumns = false; }
+  // Refill the screen from the store.
+  virtual void Reload() {}
+  // Called each time the screen's ribbon button opens it.
+  virtual void Activate() {}
+  // A store list changed (kinds of DataChangedKind).
+  virtual void DataChanged(int kind, int id) {}
+  // Captions, hints and column titles from the message pairs.
+  virtual void ApplyLanguage(int languageIndex) {}
+  // Rebuilds the list view's columns from `columns` (the base does it for
+  // the list view of CreateListView).
+  virtual void ApplyColumns();
+  // The text of a cell: row 0..RowCount()-1 in the screen's own order, the
+  // column by its id.
+  virtual QString CellText(int row, int columnId) const { return QStringLiteral("a"); }
+  virtual int RowCount() const { return 0; }
+  // The `col` lines of the layout settings file for this screen.
+  virtual std::string ColumnsXml() const;
+  // The operations named by the answers and the ribbon; 0 when not handled.
+  virtual int RunOperation(ScreenOp op, const ScreenOpArgs& args) { return 0; }
+
+  // What a row stands for (a record id): screens keep ids, not pointers,
+  // across answers. The base gives the row number.
+  virtual qint64 RowId(int row) const { return row; }
+  // The sort key of a cell; the base sorts numeric columns by amount and
+  // the others by text, case-insensitively.
+  virtual QVariant SortKey(int row, int columnId) const;
+
+  // --- the list view ---
+  // Creates the screen's list view (once) over RowCount/CellText.
+  QTableView* CreateListView(QWidget* parent);
+  QTableView* listView() const { return listView_; }
+  BaseListModel* listModel() const { return model_; }
+  // Refills the list from the store (a model reset; rows are drawn on demand,
+  // so 100,000 rows cost nothing until seen) and sorts it again.
+  void FillList();
+  // The list view's current widths of the visible columns, in order.
+  std::vector<int> VisibleColumnWidths() const;
+  // Copies them into the model's visible columns.
+  void StoreColumnWidths();
+  // Sorts the list by the visible column at that position.
+  void SetSortColumn(int visibleIndex, Qt::SortOrder order = Qt::AscendingOrder);
+  // The screen row under a view row, -1 for none.
+  int SourceRow(int viewRow) const;
+  // The screen row of the current selection, -1 for none.
+  int SelectedRow() const;
+  // Selects the row whose RowId is id; false when there is none.
+  bool SelectRowId(qint64 id);
+  // TfrmColumnSettings on a copy of the columns; OK applies them.
+  bool EditColumns();
+
+ protected:
+  ShellServices& shell_;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QPointer<QTableView> listView_;
+  BaseListModel* model_ = nullptr;
+};
+
+// The generic table model of a list screen: one row per screen row, one
+// column per visible model column, texts from CellText. Sorting keeps a
+// permutation of the screen's rows; keys are computed once per sort.
+class BaseListModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit BaseListModel(TfrmBase& screen, QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  void sort(int column, Qt::SortOrder order) override;
+
+  // The store changed: rows and columns are read again.
+  void Reset();
+  int SourceRow(int viewRow) const;
+  int ViewRow(int sourceRow) const;
+  int ColumnIdOf(int section) const;
+  int sortSection() const { return sortSection_; }
+  Qt::SortOrder sortOrder() const { return sortOrder_; }
+
+ private:
+  void RebuildColumns();
+  void ApplySort();
+
+  TfrmBase& screen_;
+  std::vector<int> visible_;  // indexes into columns.columns
+  std::vector<int> order_;    // view row -> screen row; empty: identity
+  int rows_ = 0;
+  int sortSection_ = -1;
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+};
+
+}  // namespace velmora

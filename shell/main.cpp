@@ -1,0 +1,895 @@
+#include "shell/main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "platform/pdf_viewer.h"
+#include "protocol/command_channel.h"
+#include "protocol/envelope.h"
+#include "shell/appRules.h"
+#include "shell/folders.h"
+#include "shell/groupRules.h"
+#include "shell/icons/iconSet.h"
+#include "shell/langDesc.h"
+#include "shell/layoutSettings.h"
+#include "shell/login.h"
+#include "shell/progressWindow.h"
+#include "shell/ribbon.h"
+#include "shell/settingsDialog.h"
+#include "shell/styles.h"
+#include "shell/utils.h"
+#include "shell/warnings.h"
+#include "shell/warningsPanel.h"
+#include "shell/wellcome.h"
+#include "shell/whatsNew.h"
+
+namespace velmora {
+
+namespace {
+
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString Q(const char* s) { return QString::fromUtf8(s); }
+
+constexpr int kWhatsNewWidth = 600;
+constexpr int kWhatsNewHeight = 400;
+constexpr int kWhatsNewMargin = 60;
+
+}  // namespace
+
+// --- displayed version ---
+
+std::string QSettingsDisplayedVersionStore::ReadDisplayedVersion() const {
+  QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kerbridge"));
+  return settings.value(QStringLiteral("DisplayedVersion")).toString().toStdString();
+}
+
+bool QSettingsDisplayedVersionStore::WriteDisplayedVersion(std::string_view version) {
+  QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kerbridge"));
+  settings.setValue(QStringLiteral("DisplayedVersion"), Q(version));
+  settings.sync();
+  return settings.status() == QSettings::NoError;
+}
+
+// --- construction ---
+
+TfrmMain::TfrmMain(MainOptions options, QWidget* parent) : QMainWindow(parent), options_(std::move(options)) {
+  setObjectName(QStringLiteral("frmMain"));
+  session_.serverAddress = options_.serverAddress;
+  displayedVersion_ = options_.displayedVersion ? options_.displayedVersion : &qsettingsVersion_;
+
+  if (options_.link)
+    link_ = options_.link;
+  else
+    CreateChannel();
+  dispatcher_ = std::make_unique<Dispatcher>(store_, session_, *link_, *this, *displayedVersion_);
+
+  auto* body = new QWidget(this);
+  auto* bodyLayout = new QVBoxLayout(body);
+  bodyLayout->setContentsMargins(0, 0, 0, 0);
+  bodyLayout->setSpacing(0);
+  ribbon_ = new Ribbon(body);
+  bodyLayout->addWidget(ribbon_);
+
+  auto* pnlMain = new QWidget(body);
+  pnlMain->setObjectName(QStringLiteral("pnlMain"));
+  auto* mainLayout = new QVBoxLayout(pnlMain);
+  mainLayout->setContentsMargins(0, 0, 0, 0);
+  mainLayout->setSpacing(0);
+  central_ = new QStackedWidget(pnlMain);
+  central_->setObjectName(QStringLiteral("pnlCentral"));
+  mainLayout->addWidget(central_, 1);
+  warnings_ = new TfrmWarning(pnlMain);
+  warnings_->hide();
+  mainLayout->addWidget(warnings_);
+  bodyLayout->addWidget(pnlMain, 1);
+  setCentralWidget(body);
+
+  login_ = new TfrmLogin(central_);
+  central_->addWidget(login_);
+  welcome_ = new TfrmWellcome(central_);
+  central_->addWidget(welcome_);
+  login_->onLogOn = [this] { btn_loginClick(); };
+  login_->onClose = [this] {
+    // "Annuler" ends the program at once.
+    hide();
+    QCoreApplication::exit(0);
+  };
+
+  whatsNew_ = new TfrmWhatsNew(this);
+  progress_ = new TfrmProgress(this);
+
+  BuildRibbon();
+  BuildStatusBar();
+  ApplyStyleIndex(kDefaultStyle);
+
+  // The creation step of the window itself.
+  ribbon_->setCaption(Q(DefaultRibbonCaption()));
+  setWindowTitle(ribbon_->caption());
+  session_.signedIn = false;
+  UpdateSessionInfo();
+  pageModule.Clear();
+  // The ribbon waits for a session; the login panel is the whole window.
+  ribbon_->hide();
+  resize(1180, 760);
+}
+
+void TfrmMain::CreateChannel() {
+  ownLink_.reset();
+  channel_.reset();
+  channel_ = std::make_unique<CommandChannel>(session_, store_, LocalDataFolder().string());
+  // The worker finishes on its own thread; the answer is read on ours.
+  channel_->SetCompletionHandler(
+      [this] { QMetaObject::invokeMethod(this, [this] { OnAnswer(); }, Qt::QueuedConnection); });
+  channel_->SetRefusalHandler([this](const std::string& text) { ShowError(text); });
+  channel_->SetDownloadFileResolver([this](int command) -> std::string {
+    int id = 0;
+    if (command == 42) {
+      id = ScreenOperation(kScreenEnvelop, ScreenOp::PendingPdfDocument);
+      if (id <= 0) id = ScreenOperation(kScreenDocTypeView, ScreenOp::PendingPdfDocument);
+    } else if (command == 107) {
+      id = SubscriberFormEditedId();
+    }
+    return std::to_string(id);
+  });
+  channel_->SetWaitPump([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20); });
+  ownLink_ = std::make_unique<CommandLinkTo<CommandChannel>>(*channel_);
+  link_ = ownLink_.get();
+}
+
+TfrmMain::~TfrmMain() {
+  // The worker must be gone before the screens it could report to.
+  channel_.reset();
+}
+
+void TfrmMain::BuildRibbon() {
+  const auto& pageCaptions = RibbonPageCaptions();
+  for (int i = 0; i < kRibbonPageCount; ++i) ribbon_->addPage(Q(pageCaptions[static_cast<size_t>(i)]));
+
+  int lastPage = -1;
+  std::string lastGroup;
+  RibbonGroup* group = nullptr;
+  for (const RibbonButtonDef& def : RibbonButtons()) {
+    if (def.page != lastPage || lastGroup != def.group) {
+      group = ribbon_->addGroup(def.page, Q(def.group));
+      lastPage = def.page;
+      lastGroup = def.group;
+    }
+    RibbonButton* b = ribbon_->addButton(group, Q(def.name), Q(def.caption), Q(def.icon), def.tag, Q(def.hint));
+    const std::string name = def.name;
+    if (name == "btnExit") {
+      b->setCheckable(false);
+      connect(b, &QToolButton::clicked, this, [this] { btnExitClick(); });
+    } else if (name == "btnLogout") {
+      b->setCheckable(false);
+      connect(b, &QToolButton::clicked, this, [this] { Logout(); });
+    } else if (name == "btnSettings") {
+      b->setCheckable(false);
+      connect(b, &QToolButton::clicked, this, [this] { btnSettingsClick(); });
+    } else if (name == "btnBudgetB") {
+      connect(b, &QToolButton::clicked, this, [this] { btnBudgetBClick(); });
+    } else if (name == "btnBudgetJ") {
+      connect(b, &QToolButton::clicked, this, [this] { btnBudgetJClick(); });
+    } else {
+      connect(b, &QToolButton::clicked, this, [this, b] { tbButtonClick(b); });
+    }
+
+    if (name == "btnPermanent") {
+      // The envelopes' grouping, beside the document buttons.
+      rbMois_ = new QRadioButton(QStringLiteral("Mois"), group);
+      rbMois_->setObjectName(QStringLiteral("rbEnvelopMois"));
+      rbType_ = new QRadioButton(QStringLiteral("Type"), group);
+      rbType_->setObjectName(QStringLiteral("rbEnvelopType"));
+      rbMois_->setChecked(true);
+      rbMois_->setEnabled(false);
+      rbType_->setEnabled(false);
+      group->addColumn({rbMois_, rbType_});
+      connect(rbMois_, &QRadioButton::clicked, this, [this] { rbEnvelopMoisClick(); });
+      connect(rbType_, &QRadioButton::clicked, this, [this] { rbEnvelopMoisClick(); });
+    }
+    if (name == "btnDocTypeView") {
+      btnMois_ = new RibbonButton(QStringLiteral("btnMois"), QStringLiteral("month"), 0, false, group);
+      btnMois_->setCaption(QStringLiteral("Mois"));
+      btnMois_->setToolTip(QStringLiteral("Visualisation mois par mois"));
+      btnMois_->setAutoExclusive(true);
+      btnMois_->setChecked(true);
+      btnSum_ = new RibbonButton(QStringLiteral("btnSum"), QStringLiteral("sum"), 0, false, group);
+      btnSum_->setToolTip(QStringLiteral("Visualisation du cumulé mensuel"));
+      btnSum_->setAutoExclusive(true);
+      btnSum_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+      ecart_ = new QToolButton(group);
+      ecart_->setObjectName(QStringLiteral("RibbonMenuButton"));
+      ecart_->setAccessibleName(QStringLiteral("AdvGlowMenuButton1"));
+      ecart_->setProperty("controlName", QStringLiteral("AdvGlowMenuButton1"));
+      ecart_->setText(QStringLiteral("Ecart"));
+      ecart_->setToolTip(QString::fromUtf8("Ecart entre le prévisionnel et le réél par poste"));
+      ecart_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+      ecart_->setIconSize(QSize(16, 16));
+      ecart_->setPopupMode(QToolButton::InstantPopup);
+      monthMenu_ = new QMenu(ecart_);
+      monthMenu_->setObjectName(QStringLiteral("AdvPopupMenu1"));
+      for (int m = 1; m <= 12; ++m) {
+        QAction* item = monthMenu_->addAction(QString());
+        item->setObjectName(QStringLiteral("menuMonth%1").arg(m, 2, 10, QLatin1Char('0')));
+        item->setData(m);
+        connect(item, &QAction::triggered, this, [this, m] { menuMonth01Click(m); });
+        monthItems_[static_cast<size_t>(m - 1)] = item;
+      }
+      ecart_->setMenu(monthMenu_);
+      group->addColumn({btnMois_, btnSum_, ecart_});
+      for (RibbonButton* small : {btnMois_, btnSum_})
+        connect(small, &QToolButton::clicked, this, [this] { btnMoisClick(); });
+    }
+  }
+  for (int i = 0; i < kRibbonPageCount; ++i) ribbon_->finishPage(i);
+
+  connect(ribbon_, &Ribbon::currentChanged, this, [this](int page) { AdvToolBarPager1Change(page); });
+  connect(ribbon_, &Ribbon::helpClicked, this, [this] { AdvToolBarPager1HelpClick(); });
+  connect(ribbon_, &Ribbon::appButtonDoubleClicked, this, [this] { AdvShapeButton1DblClick(); });
+
+  lblActiveSubscriber_ = new QLabel(this);
+  lblActiveSubscriber_->setObjectName(QStringLiteral("lblActiveSubscriber"));
+  lblActiveSubscriber_->setTextFormat(Qt::PlainText);
+  lblActiveSubscriber_->hide();
+}
+
+void TfrmMain::BuildStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setSizeGripEnabled(true);
+  status_[0] = new QLabel(QStringLiteral("Done"), bar);
+  status_[0]->setObjectName(QStringLiteral("StatusPanel0"));
+  status_[0]->setMinimumWidth(160);
+  bar->addWidget(status_[0]);
+
+  busy_ = new QProgressBar(bar);
+  busy_->setObjectName(QStringLiteral("StatusProgress"));
+  busy_->setRange(0, 20);
+  busy_->setValue(0);
+  busy_->setTextVisible(false);
+  busy_->setFixedSize(120, 12);
+  bar->addWidget(busy_);
+
+  status_[2] = new QLabel(bar);
+  status_[2]->setObjectName(QStringLiteral("StatusPanel2"));
+  status_[2]->setMinimumWidth(400);
+  bar->addWidget(status_[2], 1);
+  bar->addPermanentWidget(lblActiveSubscriber_);
+
+  status_[3] = new QLabel(bar);
+  status_[3]->setObjectName(QStringLiteral("StatusPanel3"));
+  status_[3]->setAlignment(Qt::AlignCenter);
+  status_[3]->setMinimumWidth(70);
+  bar->addPermanentWidget(status_[3]);
+  status_[1] = nullptr;
+
+  busyTimer_ = new QTimer(this);
+  busyTimer_->setInterval(500);
+  connect(busyTimer_, &QTimer::timeout, this, [this] { TimerAnimationTimer(); });
+
+  clockTimer_ = new QTimer(this);
+  clockTimer_->setInterval(1000);
+  auto tick = [this] { status_[3]->setText(QTime::currentTime().toString(QStringLiteral("HH:mm"))); };
+  connect(clockTimer_, &QTimer::timeout, this, tick);
+  tick();
+  clockTimer_->start();
+}
+
+QLabel* TfrmMain::statusPanel(int index) const {
+  if (index < 0 || index >= 4) return nullptr;
+  return status_[static_cast<size_t>(index)];
+}
+
+void TfrmMain::ApplyStyleIndex(int index) {
+  ApplyStyle(this, index);
+  ribbon_->applyStyle(StyleAt(index));
+  if (ecart_) ecart_->setIcon(ShellIcon(QStringLiteral("variance"), StyleAt(index)));
+  setWindowIcon(ShellIcon(QStringLiteral("app"), StyleAt(index)));
+}
+
+// --- start-up ---
+
+void TfrmMain::CreateScreens() {
+  screens_.assign(kScreenCount, nullptr);
+  registered_.clear();
+  const auto& factories = RegisteredScreenFactories();
+  for (int id = 0; id < kScreenCount; ++id) {
+    const ScreenFactory& make = factories[static_cast<size_t>(id)];
+    if (!make) continue;
+    TfrmBase* s = make(*this);
+    if (!s) continue;
+    s->setParent(central_);
+    s->DefineColumns();
+    if (s->columns.hasColumns) s->ApplyColumns();
+    central_->addWidget(s);
+    screens_[static_cast<size_t>(id)] = s;
+    registered_.push_back(s);
+  }
+}
+
+bool TfrmMain::Startup(std::string& error) {
+  if (!EnsureLocalDataFolder(error)) return false;
+  if (channel_ && channel_->localDataFolder() != LocalDataFolder().string()) {
+    // The data folder moved after the window was built: the channel follows.
+    CreateChannel();
+    dispatcher_ = std::make_unique<Dispatcher>(store_, session_, *link_, *this, *displayedVersion_);
+  }
+  dispatcher_->SetLocalDataFolder(LocalDataFolder());
+
+  CreateScreens();
+  auto layout = LayoutScreens();
+  LoadLayoutSettings(TempFolder() / std::string(kLayoutSettingsFileName), layout);
+  SetLanguage(kLanguageFrench);
+  startupDone = true;
+
+  if (options_.checkPdfViewer) {
+    QWidget probe;
+    bool missing = false;
+    PdfViewer* viewer = PdfViewer::CreateIn(&probe, missing);
+    delete viewer;
+    if (missing) pdfViewerMissing = true;
+  }
+  if (pdfViewerMissing) {
+    error =
+        "Adobe Reader n'est pas installé sur votre poste de travail. Vous devez l'installer avant de pouvoir "
+        "utiliser Velmora";
+    return false;
+  }
+  ShowLogin();
+  return true;
+}
+
+std::vector<LayoutScreen> TfrmMain::LayoutScreens() {
+  std::vector<LayoutScreen> out;
+  for (TfrmBase* s : registered_) {
+    LayoutScreen ls;
+    ls.moduleTag = s->moduleTag;
+    ls.columns = &s->columns;
+    ls.listViewWidths = s->VisibleColumnWidths();
+    ls.applyColumns = [s] { s->ApplyColumns(); };
+    out.push_back(std::move(ls));
+  }
+  return out;
+}
+
+void TfrmMain::SaveLayout() {
+  // A failure keeps the previous file; closing goes on regardless.
+  SaveLayoutSettings(TempFolder() / std::string(kLayoutSettingsFileName), LayoutScreens());
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  SaveLayout();
+  whatsNew_->hide();
+  progress_->hide();
+  QMainWindow::closeEvent(event);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (whatsNew_->isVisible()) whatsNew_->ShowAt(whatsNew_->size(), kWhatsNewMargin);
+}
+
+// --- session ---
+
+void TfrmMain::ShowLogin() {
+  currentModule = kLoginModule;
+  ShowInCentre(login_);
+  login_->edt_username->setFocus();
+}
+
+void TfrmMain::btn_loginClick() {
+  if (currentModule != kLoginModule || session_.signedIn) return;
+  const LoginFields fields =
+      CheckLoginFields(login_->edt_username->text().toStdString(), login_->edt_password->text().toStdString());
+  if (!fields.complete) {
+    ShowMessageText(Q(Tr(msgDataForLoginIsNotCompleted)));
+    return;
+  }
+  session_.loginName = fields.user;
+  session_.loginPassword = fields.password;
+  login_->btn_Login->setEnabled(false);
+  // A command that could not start leaves nothing to wait for.
+  if (!SendCommand(1, "")) login_->btn_Login->setEnabled(true);
+}
+
+void TfrmMain::Logout() {
+  ClearWarnings();
+  WarningsCleared();
+  ShowWarnings(false);
+  ClearSubscriberSession(store_, *this);
+  ClearManagerSession(store_, *this);
+  session_.activeSubscriberId = 0;
+  ShowLogin();
+  session_.signedIn = false;
+  pageModule.Clear();
+  pressedOnPage_.fill(nullptr);
+  ResetRibbonButtons();
+  login_->btn_Login->setEnabled(true);
+  UpdateSessionInfo();
+}
+
+void TfrmMain::btnExitClick() {
+  if (Confirm(Tr(msgDoYouWantToExitThe))) close();
+}
+
+TfrmSettingsDialog* TfrmMain::settingsDialog() {
+  if (!settings_) {
+    settings_ = new TfrmSettingsDialog(this);
+    connect(settings_, &TfrmSettingsDialog::styleChosen, this, [this](int index) { ApplyStyleIndex(index); });
+  }
+  return settings_;
+}
+
+void TfrmMain::btnSettingsClick() {
+  TfrmSettingsDialog* dlg = settingsDialog();
+  dlg->Edit1->clear();
+  dlg->Edit2->clear();
+  dlg->Edit3->clear();
+  dlg->cbLang->setCurrentIndex(LanguageIndex() == kLanguageEnglish ? 0 : 1);
+  dlg->ComboBox1->setCurrentIndex(CurrentStyleIndex());
+  dlg->PageControl1->setCurrentIndex(0);
+  if (dlg->exec() != QDialog::Accepted) return;
+  const int chosen = dlg->cbLang->currentIndex();
+  if (chosen != LanguageIndex()) SetLanguage(chosen);
+  if (!session_.signedIn) return;
+  const std::string current = dlg->Edit1->text().toStdString();
+  const std::string fresh = dlg->Edit2->text().toStdString();
+  const std::string confirmation = dlg->Edit3->text().toStdString();
+  const PasswordCheck check = CheckPasswordChange(current, fresh, confirmation, session_.loginPassword);
+  if (check != PasswordCheck::Passed) {
+    const std::string_view message = PasswordCheckMessage(check);
+    if (!message.empty()) ShowMessageText(Q(message));
+    return;
+  }
+  pendingNewPassword_ = Trim(fresh);
+  SendCommand(200, "<newpassword>" + XmlEscape(pendingNewPassword_) + "</newpassword>");
+}
+
+std::string TfrmMain::SettingsNewPassword() { return pendingNewPassword_; }
+
+void TfrmMain::SetLanguage(int index) {
+  SetLanguageIndex(index);
+  for (TfrmBase* s : registered_) s->ApplyLanguage(index);
+  if (RibbonButton* b = ribbon_->button(QStringLiteral("btnSettings"))) b->setCaption(Q(msgSettings[index]));
+  if (RibbonButton* b = ribbon_->button(QStringLiteral("btnLogout"))) b->setCaption(Q(msgLogout[index]));
+  if (RibbonButton* b = ribbon_->button(QStringLiteral("btnExit"))) b->setCaption(Q(msgExit[index]));
+  UpdateSessionInfo();
+}
+
+bool TfrmMain::SendCommand(int command, std::string_view dataUtf8) {
+  if (!link_->SendCommand(command, dataUtf8)) return false;
+  StartBusyAnimation();
+  return true;
+}
+
+void TfrmMain::OnAnswer() { dispatcher_->OnAnswer(); }
+
+// --- busy animation ---
+
+void TfrmMain::StartBusyAnimation() {
+  busy_->setValue(0);
+  busyTimer_->start();
+}
+
+void TfrmMain::TimerAnimationTimer() {
+  const int pos = busy_->value();
+  busy_->setValue(pos >= 10 ? 0 : pos + 1);
+}
+
+void TfrmMain::StopBusyAnimation() {
+  busyTimer_->stop();
+  busy_->setValue(0);
+}
+
+// --- ScreenHost: window ---
+
+void TfrmMain::SetStatusText(std::string_view text) { status_[0]->setText(Q(text)); }
+
+void TfrmMain::EnableLoginButton(bool enabled) { login_->btn_Login->setEnabled(enabled); }
+
+void TfrmMain::ShowLoginError(bool visible) { login_->lblError->setVisible(visible); }
+
+void TfrmMain::ShowWarnings(bool show) {
+  if (show) {
+    warnings_->Refill();
+    warnings_->show();
+  } else {
+    warnings_->hide();
+  }
+}
+
+void TfrmMain::WarningsCleared() { warnings_->Clear(); }
+
+void TfrmMain::ShowError(std::string_view text) {
+  AddWarning(kWarningKindError, std::string(text));
+  ShowWarnings(true);
+}
+
+void TfrmMain::ShowMessageText(const QString& text) {
+  if (messageHook) {
+    messageHook(text);
+    return;
+  }
+  QMessageBox::information(this, windowTitle(), text);
+}
+
+void TfrmMain::ShowMessage(std::string_view text) { ShowMessageText(Q(text)); }
+
+bool TfrmMain::Confirm(std::string_view question) {
+  const QString text = Q(question);
+  if (confirmHook) return confirmHook(text);
+  return QMessageBox::question(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+         QMessageBox::Yes;
+}
+
+void TfrmMain::RunVersionCheck(const TAnswerHeader& header) {
+  if (updateRunner) {
+    updateRunner(header);
+  } else {
+    Confirm(Tr(msgTheSoftwareVersionMustBeUpdated));
+  }
+  // The update is not optional: the window closes once this answer has
+  // been dispatched, whatever the user answered.
+  QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void TfrmMain::ShowSignedInWindow() {
+  ribbon_->show();
+  statusBar()->show();
+  if (!isMaximized()) showMaximized();
+  QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kerbridge"),
+                     QStringLiteral("Velmora"));
+  settings.setValue(QStringLiteral("ServerAddress"), Q(session_.serverAddress));
+}
+
+void TfrmMain::ShowInCentre(QWidget* w) {
+  if (!w) return;
+  central_->setCurrentWidget(w);
+  w->show();
+}
+
+QWidget* TfrmMain::currentScreen() const { return central_->currentWidget(); }
+
+void TfrmMain::ShowWelcome(std::string_view text) {
+  welcome_->SetText(Q(text));
+  ShowInCentre(welcome_);
+}
+
+void TfrmMain::UpdateSessionInfo() {
+  SessionInfoInput in;
+  in.signedIn = session_.signedIn;
+  in.signedInGroupId = store_.signedInGroupId;
+  in.activeSubscriberId = session_.activeSubscriberId;
+  in.managerName = store_.managerName;
+  in.subscriberLegalName = store_.currentSubscriber.legalname;
+  if (const TFiscalPeriod* p = store_.currentFiscalPeriod) {
+    in.hasPeriod = true;
+    in.periodStart = p->date_start;
+    in.periodEnd = p->date_end;
+    in.periodClosed = p->status == 1;
+  }
+  in.periodLabel = std::string(Tr(msgFiscalPeriod));
+  const SessionInfoTexts t = ComputeSessionInfo(in);
+  lblActiveSubscriber_->setVisible(t.activeSubscriberVisible && session_.signedIn);
+  lblActiveSubscriber_->setText(Q(t.activeSubscriberLabel));
+  ribbon_->setCaption(Q(t.ribbonCaption));
+  setWindowTitle(ribbon_->caption());
+  status_[2]->setText(Q(t.sessionText));
+  UpdatePages();
+}
+
+void TfrmMain::UpdatePages() {
+  const SessionPages p = PagesForSession(session_.signedIn, store_.signedInGroupId, session_.activeSubscriberId);
+  for (int i = 0; i < kRibbonPageCount; ++i) ribbon_->setPageEnabled(i, p.pageEnabled[static_cast<size_t>(i)]);
+  if (RibbonButton* b = ribbon_->button(QStringLiteral("btnLogout"))) b->setEnabled(p.logoutEnabled);
+  if (p.goToFirstPage) ribbon_->setCurrentPage(kPageAccueil);
+  for (const char* name : {"btnFuncSupport", "btnAccountingCodes"})
+    if (RibbonButton* b = ribbon_->button(Q(name))) b->setEnabled(p.funcSupportEnabled);
+  for (const char* name : {"btnPosteAdmin", "btnPosteAdminNew", "btnInitialPosts"})
+    if (RibbonButton* b = ribbon_->button(Q(name))) b->setEnabled(p.managerToolsEnabled);
+  if (p.applyAccountingType) ApplyAccountingType();
+}
+
+void TfrmMain::ApplyAccountingType() {
+  const int t = store_.currentSubscriber.accounting_type;
+  for (RibbonButton* b : ribbon_->buttons())
+    if (b->tag() != 0) b->setEnabled(TagEnabledFor(t, b->tag()));
+  const AccountingTypeView v = ViewForAccountingType(t);
+  btnMois_->setEnabled(v.budgetMonthControls);
+  btnSum_->setEnabled(v.budgetMonthControls);
+  ecart_->setEnabled(v.budgetMonthControls);
+  auto show = [this](const char* name, bool visible) {
+    if (RibbonButton* b = ribbon_->button(Q(name))) b->setVisible(visible);
+  };
+  show("btnSaisie", v.saisieVisible);
+  show("btnLettrage", v.saisieVisible);
+  show("btnMatching", v.matchingVisible);
+  show("btnPosteNew", v.newChart);
+  show("btnPosteAdminNew", v.newChart);
+  show("btnPosteOld", !v.newChart);
+  show("btnPosteAdmin", !v.newChart);
+  ScreenOperation(v.newChart ? kScreenProductAndServicesNew : kScreenProductAndServices,
+                  ScreenOp::PlaceAccountCodePicker, {v.newChart ? 1 : 0});
+  if (RibbonButton* b = ribbon_->button(QStringLiteral("btnDocument"))) b->setCaption(Q(v.documentCaption));
+}
+
+void TfrmMain::FillMonthMenu(DateTime start) {
+  const auto captions = MonthMenuCaptions(start);
+  for (size_t i = 0; i < 12; ++i) monthItems_[i]->setText(Q(captions[i]));
+}
+
+// --- ribbon ---
+
+TfrmBase* TfrmMain::FindScreenByTag(int tag) const {
+  if (tag <= 0) return nullptr;
+  for (TfrmBase* s : registered_)
+    if (s->moduleTag == tag) return s;
+  return nullptr;
+}
+
+void TfrmMain::ResetRibbonButtons() {
+  for (RibbonButton* b : ribbon_->buttons())
+    if (b->isCheckable()) b->setChecked(false);
+  ecart_->setProperty("opaque", false);
+  ecart_->style()->unpolish(ecart_);
+  ecart_->style()->polish(ecart_);
+}
+
+void TfrmMain::ClearPageModules(int first, int last) {
+  for (int i = qMax(0, first); i <= last && i < kRibbonPageCount; ++i) {
+    pageModule.Remember(i, 0);
+    pressedOnPage_[static_cast<size_t>(i)] = nullptr;
+  }
+}
+
+void TfrmMain::ShowRibbonPage(int index) { ribbon_->setCurrentPage(index); }
+
+void TfrmMain::tbButtonClick(RibbonButton* button) {
+  TfrmBase* target = FindScreenByTag(button->tag());
+  if (!target) {
+    // A module whose screen is not part of this build: the button does
+    // nothing, not even stay pressed over another screen.
+    button->setChecked(false);
+    return;
+  }
+  ResetRibbonButtons();
+  button->setChecked(true);
+  const bool envelopes = button->tag() == 2;
+  rbMois_->setEnabled(envelopes);
+  rbType_->setEnabled(envelopes);
+  currentModule = button->tag();
+  target->Activate();
+  ShowInCentre(target);
+  const int page = ribbon_->currentPage();
+  pageModule.Remember(page, button->tag());
+  if (page >= 0 && page < kRibbonPageCount) pressedOnPage_[static_cast<size_t>(page)] = button;
+}
+
+RibbonButton* TfrmMain::PressedButtonOf(int page) const {
+  if (page < 0 || page >= kRibbonPageCount) return nullptr;
+  return pressedOnPage_[static_cast<size_t>(page)];
+}
+
+void TfrmMain::AdvToolBarPager1Change(int page) {
+  if (!startupDone) return;
+  // Without a session the login panel stays in place, whatever page shows.
+  if (!session_.signedIn) return;
+  const int tag = pageModule.TagFor(page);
+  TfrmBase* target = tag > 0 ? FindScreenByTag(tag) : nullptr;
+  if (!target) {
+    ResetRibbonButtons();
+    ShowWelcome("");
+    return;
+  }
+  ResetRibbonButtons();
+  currentModule = tag;
+  if (RibbonButton* b = PressedButtonOf(page)) b->setChecked(true);
+  rbMois_->setEnabled(tag == 2);
+  rbType_->setEnabled(tag == 2);
+  ShowInCentre(target);
+}
+
+void TfrmMain::ShowBudgetView(int module, int mode) {
+  TfrmBase* view = screen(kScreenBudgetView);
+  if (!view) return;
+  currentModule = module;
+  const int page = ribbon_->currentPage();
+  pageModule.Remember(page, kBudgetViewTag);
+  view->RunOperation(ScreenOp::ShowBudgetView, {mode, btnMois_->isChecked() ? 1 : 0, varianceMonth});
+  ShowInCentre(view);
+}
+
+void TfrmMain::PressBudgetButton(const QString& name, int module, int mode) {
+  RibbonButton* b = ribbon_->button(name);
+  if (!screen(kScreenBudgetView)) {
+    b->setChecked(false);
+    return;
+  }
+  ResetRibbonButtons();
+  b->setChecked(true);
+  pressedOnPage_[static_cast<size_t>(qBound(0, ribbon_->currentPage(), kRibbonPageCount - 1))] = b;
+  ShowBudgetView(module, mode);
+}
+
+void TfrmMain::btnBudgetBClick() { PressBudgetButton(QStringLiteral("btnBudgetB"), kBudgetForecastModule, 1); }
+void TfrmMain::btnBudgetJClick() { PressBudgetButton(QStringLiteral("btnBudgetJ"), kBudgetActualModule, 2); }
+
+void TfrmMain::menuMonth01Click(int month) {
+  if (month < 1 || month > 12) return;
+  ResetRibbonButtons();
+  ecart_->setProperty("opaque", true);
+  ecart_->style()->unpolish(ecart_);
+  ecart_->style()->polish(ecart_);
+  varianceMonth = month;
+  ecart_->setText(QStringLiteral("Ecart: ") + monthItems_[static_cast<size_t>(month - 1)]->text());
+  ShowBudgetView(kBudgetVarianceModule, 3);
+}
+
+void TfrmMain::btnMoisClick() {
+  if (currentModule >= kBudgetForecastModule && currentModule <= kBudgetVarianceModule)
+    ShowBudgetView(currentModule, currentModule - kBudgetViewTag);
+}
+
+void TfrmMain::rbEnvelopMoisClick() {
+  ScreenOperation(kScreenEnvelop, ScreenOp::GroupByMonth, {rbMois_->isChecked() ? 1 : 0});
+}
+
+void TfrmMain::AdvToolBarPager1HelpClick() {
+  QDesktopServices::openUrl(QUrl(Q(UserGuideUrl(session_.serverAddress))));
+}
+
+void TfrmMain::AdvShapeButton1DblClick() { ShowWhatsNew(); }
+
+void TfrmMain::ShowWhatsNew() {
+  const std::filesystem::path file = LocalDataFolder() / ("ver" + std::to_string(kClientBuild) + ".rtf");
+  const QString path = QString::fromStdString(file.string());
+  if (!QFileInfo::exists(path)) return;
+  whatsNew_->SetHeader(QString::fromUtf8("Nouveautés de la version 2.05"));
+  if (!whatsNew_->LoadFile(path)) return;
+  whatsNew_->ShowAt(QSize(kWhatsNewWidth, kWhatsNewHeight), kWhatsNewMargin);
+  SetDisplayedVersion(*displayedVersion_, kClientVersionText);
+}
+
+// --- screens ---
+
+TfrmBase* TfrmMain::screen(ScreenId id) {
+  if (id < 0 || id >= static_cast<int>(screens_.size())) return nullptr;
+  return screens_[static_cast<size_t>(id)];
+}
+
+int TfrmMain::ScreenOperation(ScreenId id, ScreenOp op, ScreenOpArgs args) {
+  TfrmBase* s = screen(id);
+  return s ? s->RunOperation(op, args) : 0;
+}
+
+void TfrmMain::ReloadScreen(ScreenId id) {
+  if (TfrmBase* s = screen(id)) s->Reload();
+}
+
+void TfrmMain::DataChanged(int kind, int id) {
+  for (TfrmBase* s : registered_) s->DataChanged(kind, id);
+}
+
+void TfrmMain::RunGroup(ScreenGroup group) {
+  for (ScreenId id : ScreenGroupMembers(group)) {
+    TfrmBase* s = screen(id);
+    if (!s) continue;
+    // A screen whose refresh is not its plain Reload says so by handling it.
+    if (s->RunOperation(ScreenOp::GroupRefresh, {group}) == 0) s->Reload();
+  }
+}
+
+void TfrmMain::RefreshSubscriberScreens() {
+  RunGroup(kGroupSubscriber);
+  if (store_.currentFiscalPeriod) FillMonthMenu(store_.currentFiscalPeriod->date_start);
+}
+void TfrmMain::RefreshManagerScreens() { RunGroup(kGroupManager); }
+void TfrmMain::RefreshDocumentScreens() { RunGroup(kGroupDocuments); }
+void TfrmMain::RefreshAfterMatching() { RunGroup(kGroupAfterMatching); }
+
+void TfrmMain::SubscriberSessionCleared() {
+  for (ScreenId id : SubscriberSessionScreens()) ScreenOperation(id, ScreenOp::SessionCleared);
+}
+void TfrmMain::ManagerSessionCleared() {
+  for (ScreenId id : ManagerSessionScreens()) ScreenOperation(id, ScreenOp::SessionCleared);
+}
+
+void TfrmMain::PostAdministrationSelectPost(int postId) {
+  ScreenOperation(kScreenProductAndServicesNew, ScreenOp::SelectPost, {postId});
+  ScreenOperation(kScreenProductAndServices, ScreenOp::SelectPost, {postId});
+}
+void TfrmMain::PostAdministrationSelectEdited() {
+  ScreenOperation(kScreenProductAndServicesNew, ScreenOp::SelectEditedPost);
+  ScreenOperation(kScreenProductAndServices, ScreenOp::SelectEditedPost);
+}
+void TfrmMain::PostAdministrationReload() {
+  ReloadScreen(kScreenProductAndServicesNew);
+  ReloadScreen(kScreenProductAndServices);
+}
+void TfrmMain::LedgerViewsSelectEditedPost() {
+  ScreenOperation(kScreenPosteView, ScreenOp::LedgerSelectEditedPost);
+  ScreenOperation(kScreenPosteViewNew, ScreenOp::LedgerSelectEditedPost);
+}
+void TfrmMain::LedgerViewsReload() {
+  ReloadScreen(kScreenPosteView);
+  ReloadScreen(kScreenPosteViewNew);
+}
+void TfrmMain::InitialPostsReload() { ReloadScreen(kScreenInitialPosts); }
+void TfrmMain::EnvelopRefreshDocumentRow() { ScreenOperation(kScreenEnvelop, ScreenOp::RefreshDocumentRow); }
+int TfrmMain::EnvelopLastEditedDocumentId() { return ScreenOperation(kScreenEnvelop, ScreenOp::LastEditedDocumentId); }
+void TfrmMain::EnvelopShowDownloadedPdf() { ScreenOperation(kScreenEnvelop, ScreenOp::ShowDownloadedPdf); }
+void TfrmMain::EnvelopToggleValidated() { ScreenOperation(kScreenEnvelop, ScreenOp::ToggleValidated); }
+void TfrmMain::EnvelopUpdateButtons() { ScreenOperation(kScreenEnvelop, ScreenOp::UpdateButtons); }
+void TfrmMain::DocTypeViewReload() { ReloadScreen(kScreenDocTypeView); }
+void TfrmMain::DocTypeViewShowDownloadedPdf() { ScreenOperation(kScreenDocTypeView, ScreenOp::ShowDownloadedPdf); }
+void TfrmMain::DocumentsToggleChecked() { ScreenOperation(kScreenDocuments, ScreenOp::ToggleChecked); }
+void TfrmMain::DocumentsReadFolderHelpVersion() {
+  ScreenOperation(kScreenDocuments, ScreenOp::ReadFolderHelpVersion);
+}
+void TfrmMain::PermanentReload() { ReloadScreen(kScreenPermanent); }
+void TfrmMain::MatchingRefreshBasketRow(int documentId) {
+  ScreenOperation(kScreenMatching, ScreenOp::RefreshBasketRow, {documentId});
+}
+void TfrmMain::MatchingRefreshBankComment(int bankflowId) {
+  ScreenOperation(kScreenMatching, ScreenOp::RefreshBankComment, {bankflowId});
+}
+void TfrmMain::SaisieRefresh() { ReloadScreen(kScreenSaisie); }
+int TfrmMain::BankflowApplyEditedComment() { return ScreenOperation(kScreenBankflow, ScreenOp::ApplyEditedComment); }
+void TfrmMain::ProposalsReloadFromTop() { ScreenOperation(kScreenProposal, ScreenOp::ReloadFromTop); }
+void TfrmMain::ProposalsReload() { ReloadScreen(kScreenProposal); }
+int TfrmMain::InvoiceWizardProposalId() { return ScreenOperation(kScreenInvoiceWizard, ScreenOp::WizardProposalId); }
+void TfrmMain::InvoicesRecomputeAndFill() { ScreenOperation(kScreenInvoices, ScreenOp::RecomputeAndFill); }
+void TfrmMain::InvoicesRefreshDetails() { ScreenOperation(kScreenInvoices, ScreenOp::RefreshDetails); }
+void TfrmMain::InvoicesRefreshButtons() { ScreenOperation(kScreenInvoices, ScreenOp::RefreshButtons); }
+void TfrmMain::InvoicesFinishSending(int lastNumber) {
+  ScreenOperation(kScreenInvoices, ScreenOp::FinishSending, {lastNumber});
+}
+void TfrmMain::BudgetSetMode(int mode) { ScreenOperation(kScreenBudget, ScreenOp::SetMode, {mode}); }
+void TfrmMain::FiscalPeriodFillPeriods() { ScreenOperation(kScreenFiscalPeriod, ScreenOp::FillPeriods); }
+int TfrmMain::SubscriberFormEditedId() { return ScreenOperation(kScreenSubscribers, ScreenOp::EditedSubscriberId); }
+bool TfrmMain::SubscriberFormLogoPending() {
+  return ScreenOperation(kScreenSubscribers, ScreenOp::LogoPending) != 0;
+}
+void TfrmMain::SubscriberFormShowLogo() { ScreenOperation(kScreenSubscribers, ScreenOp::ShowLogo); }
+void TfrmMain::MonitoringAnswer(std::string_view payload) {
+  ScreenOpArgs args;
+  args.text = payload;
+  ScreenOperation(kScreenMonitoring, ScreenOp::MonitoringAnswer, args);
+}
+void TfrmMain::AccountCodesReload() { ReloadScreen(kScreenAccountingCodes); }
+
+ProgressReporter& TfrmMain::progress() { return *progress_; }
+
+// --- synchronous transfers ---
+
+bool TfrmMain::DownloadDocument(int scandocId) { return channel_ && channel_->DownloadDocument(scandocId); }
+bool TfrmMain::UploadDocument(const std::string& filePath, int folderId) {
+  return channel_ && channel_->UploadDocument(filePath, folderId);
+}
+bool TfrmMain::UploadInvoicePdf(const std::string& filePath, int invoiceId) {
+  return channel_ && channel_->UploadInvoicePdf(filePath, invoiceId);
+}
+bool TfrmMain::HandleUploadAnswer(const std::string& filePath) { return dispatcher_->HandleUploadAnswer(filePath); }
+bool TfrmMain::HandleInvoiceUploadAnswer(const std::string& filePath) {
+  return dispatcher_->HandleInvoiceUploadAnswer(filePath);
+}
+
+}  // namespace velmora

@@ -1,0 +1,79 @@
+#include "shell/whatsNew.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <string>
+
+#include "platform/rtf.h"
+
+namespace velmora {
+
+TfrmWhatsNew::TfrmWhatsNew(QWidget* parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("frmWhatsNew"));
+  setFrameShape(QFrame::StyledPanel);
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Base);
+  auto* shadow = new QGraphicsDropShadowEffect(this);
+  shadow->setBlurRadius(28);
+  shadow->setOffset(0, 6);
+  shadow->setColor(QColor(0, 0, 0, 80));
+  setGraphicsEffect(shadow);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* bar = new QWidget(this);
+  bar->setAutoFillBackground(true);
+  bar->setBackgroundRole(QPalette::Highlight);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(12, 6, 6, 6);
+  lblHeader = new QLabel(bar);
+  lblHeader->setObjectName(QStringLiteral("lblHeader"));
+  lblHeader->setForegroundRole(QPalette::HighlightedText);
+  QFont f = lblHeader->font();
+  f.setBold(true);
+  f.setPointSizeF(f.pointSizeF() * 1.1);
+  lblHeader->setFont(f);
+  row->addWidget(lblHeader, 1);
+  btnClose = new QToolButton(bar);
+  btnClose->setObjectName(QStringLiteral("btnClose"));
+  btnClose->setAutoRaise(true);
+  btnClose->setText(QStringLiteral("\u2715"));
+  btnClose->setForegroundRole(QPalette::HighlightedText);
+  row->addWidget(btnClose);
+  layout->addWidget(bar);
+
+  RichEdit1 = new QTextBrowser(this);
+  RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+  RichEdit1->setFrameShape(QFrame::NoFrame);
+  RichEdit1->setOpenLinks(false);
+  layout->addWidget(RichEdit1, 1);
+  connect(btnClose, &QToolButton::clicked, this, &QWidget::hide);
+  hide();
+}
+
+bool TfrmWhatsNew::LoadFile(const QString& path) {
+  std::string html, error;
+  if (!RtfFileToHtml(path.toStdString(), html, error)) return false;
+  RichEdit1->setHtml(QString::fromStdString(html));
+  return true;
+}
+
+void TfrmWhatsNew::SetHeader(const QString& header) { lblHeader->setText(header); }
+
+void TfrmWhatsNew::ShowAt(const QSize& size, int margin) {
+  resize(size);
+  const QWidget* p = parentWidget();
+  const int left = p ? p->width() - size.width() - margin : 0;
+  const int top = p ? p->height() - size.height() - margin : 0;
+  move(qMax(0, left), qMax(0, top));
+  show();
+  raise();
+}
+
+}  // namespace velmora
