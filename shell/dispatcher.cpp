@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "protocol/cp1252.h"
 #include "protocol/parser.h"
 #include "shell/folders.h"
 #include "shell/langDesc.h"
@@ -22,6 +23,10 @@ std::string SubsIdData(int id) { return "<subs_id>" + std::to_string(id) + "</su
 bool IsFileDownloadCommand(int command) {
   return command == 42 || command == 107 || command == 300 || command == 400;
 }
+
+// The envelope's message comes as the wire's bytes, Windows-1252; a service
+// that already answers in UTF-8 is taken as it is.
+std::string ServiceMessage(const std::string& wire) { return IsValidUtf8(wire) ? wire : Cp1252ToUtf8(wire); }
 
 }  // namespace
 
@@ -79,7 +84,7 @@ void Dispatcher::OnAnswer() {
     if (command == 1)
       host_.ShowLoginError(true);
     else
-      ShowError(header_.errMsg);
+      ShowError(ServiceMessage(header_.errMsg));
     return;
   }
   host_.ShowWarnings(false);
@@ -353,7 +358,7 @@ bool Dispatcher::ReadUploadAnswer(const fs::path& filePath) {
     return false;
   }
   if (header_.code > 0) {
-    ShowError(header_.errMsg);
+    ShowError(ServiceMessage(header_.errMsg));
     return false;
   }
   store_.ClearScandocs();

@@ -583,6 +583,11 @@ TEST_F(ShellDispatcher, ServiceErrorOnOtherCommandsGoesToTheWarningsPanel) {
   EXPECT_EQ(host.calls, Join(kStart, {"SetStatusText(Terminé)", "ShowWarnings(1)"}));
   EXPECT_EQ(store.clientList.size(), 1u);  // nothing cleared
 
+  // The wire's Windows-1252 reaches the panel as UTF-8.
+  Answer(22, Failure(5, "D\xe9j\xe0 supprim\xe9"));
+  ASSERT_EQ(warningList.size(), 1u);
+  EXPECT_EQ(warningList[0].text, "Déjà supprimé");
+
   // The next answer empties the list again.
   Answer(44, Success(""));
   EXPECT_TRUE(warningList.empty());
