@@ -13,16 +13,23 @@ namespace {
 
 constexpr std::string_view kCdataEnd = "]]></gzip>";
 
+// Appends the raw deflate stream of in to out, a chunk at a time, so that a
+// large answer never needs a second buffer of its own size.
 bool DeflateRaw(std::string_view in, int level, int strategy, std::string& out) {
   z_stream zs{};
   if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, strategy) != Z_OK) return false;
-  out.resize(deflateBound(&zs, static_cast<uLong>(in.size())) + 16);
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
   zs.avail_in = static_cast<uInt>(in.size());
-  zs.next_out = reinterpret_cast<Bytef*>(out.data());
-  zs.avail_out = static_cast<uInt>(out.size());
-  int rc = deflate(&zs, Z_FINISH);
-  out.resize(zs.total_out);
+  constexpr size_t kChunk = 256 * 1024;
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    const size_t used = out.size();
+    out.resize(used + kChunk);
+    zs.next_out = reinterpret_cast<Bytef*>(out.data() + used);
+    zs.avail_out = static_cast<uInt>(kChunk);
+    rc = deflate(&zs, Z_FINISH);
+    out.resize(used + kChunk - zs.avail_out);
+  }
   deflateEnd(&zs);
   return rc == Z_STREAM_END;
 }
@@ -32,14 +39,11 @@ void PutLe32(std::string& out, uint32_t v) {
 }
 
 std::string Member(std::string_view bytes, int level, int strategy) {
-  std::string deflated;
-  if (!DeflateRaw(bytes, level, strategy, deflated)) return {};
   std::string out;
-  out.reserve(deflated.size() + 18);
   // ID1 ID2 CM=deflate FLG=0 MTIME=0 XFL=0 OS=unknown(255)
   const unsigned char header[10] = {0x1F, 0x8B, 0x08, 0x00, 0, 0, 0, 0, 0x00, 0xFF};
   out.append(reinterpret_cast<const char*>(header), sizeof header);
-  out.append(deflated);
+  if (!DeflateRaw(bytes, level, strategy, out)) return {};
   uLong crc = crc32(0L, Z_NULL, 0);
   crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
   PutLe32(out, static_cast<uint32_t>(crc));
@@ -50,18 +54,41 @@ std::string Member(std::string_view bytes, int level, int strategy) {
 }  // namespace
 
 void AppendEscaped(std::string& out, std::string_view text) {
-  for (char c : text) {
+  // Plain runs are appended whole; only the characters that need it are
+  // replaced one by one.
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const char* entity = nullptr;
     switch (c) {
-      case '&': out.append("&amp;"); break;
-      case '<': out.append("&lt;"); break;
-      case '>': out.append("&gt;"); break;
-      case '"': out.append("&quot;"); break;
-      case '\'': out.append("&apos;"); break;
+      case '&': entity = "&amp;"; break;
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      case '"': entity = "&quot;"; break;
+      case '\'': entity = "&apos;"; break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') break;
-        out.push_back(c);
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') continue;
+        entity = "";  // a control character XML 1.0 forbids: dropped
     }
+    out.append(text.data() + start, i - start);
+    out.append(entity);
+    start = i + 1;
   }
+  out.append(text.data() + start, text.size() - start);
+}
+
+void AppendWireText(std::string& out, std::string_view utf8, bool euroFixed) {
+  bool high = false;
+  for (char c : utf8)
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      high = true;
+      break;
+    }
+  if (!high) {
+    AppendEscaped(out, utf8);
+    return;
+  }
+  AppendEscaped(out, Utf8ToCp1252(euroFixed ? EuroFix(utf8) : std::string(utf8)));
 }
 
 std::string EuroFix(std::string_view utf8) {
@@ -103,10 +130,7 @@ void PayloadXml::Close(std::string_view name) {
 
 void PayloadXml::Element(std::string_view name, std::string_view text, bool euroFixed) {
   Open(name);
-  if (euroFixed && text.find("\xE2\x82\xAC") != std::string_view::npos)
-    AppendEscaped(out_, EuroFix(text));
-  else
-    AppendEscaped(out_, text);
+  AppendWireText(out_, text, euroFixed);
   Close(name);
 }
 
@@ -125,26 +149,32 @@ void PayloadXml::ElementReal(std::string_view name, double value) {
 }
 
 std::string PayloadXml::Finish(std::string_view root) {
-  std::string doc = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><";
+  std::string doc;
+  doc.reserve(out_.size() + 2 * root.size() + 64);
+  doc.append("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><");
   doc.append(root);
   doc.push_back('>');
   doc.append(out_);
   doc.append("</");
   doc.append(root);
   doc.push_back('>');
-  return Utf8ToCp1252(doc);
+  return doc;
 }
 
 std::string GzipMember(std::string_view bytes) {
   static const int kTries[][2] = {{6, Z_DEFAULT_STRATEGY}, {9, Z_DEFAULT_STRATEGY}, {1, Z_DEFAULT_STRATEGY},
                                   {6, Z_FILTERED},         {6, Z_RLE},              {6, Z_HUFFMAN_ONLY}};
+  for (const auto& t : kTries) {
+    std::string member = Member(bytes, t[0], t[1]);
+    if (!member.empty() && member.find(kCdataEnd) == std::string::npos) return member;
+  }
   std::string padded(bytes);
   for (int round = 0; round < 64; ++round) {
+    padded.push_back(' ');
     for (const auto& t : kTries) {
       std::string member = Member(padded, t[0], t[1]);
       if (!member.empty() && member.find(kCdataEnd) == std::string::npos) return member;
     }
-    padded.push_back(' ');
   }
   return {};
 }
@@ -158,8 +188,10 @@ std::string BuildSuccessAnswer(const AnswerInfo& info, std::string_view payloadB
     out += "</AppSum>";
   }
   if (info.functionalSupport) out += "<FunctionalSupport>1</FunctionalSupport>";
+  std::string member = GzipMember(payloadBytes);
+  out.reserve(out.size() + member.size() + 32);
   out += "<gzip><![CDATA[";
-  out += GzipMember(payloadBytes);
+  out += member;
   out += "]]></gzip></Answer>";
   return out;
 }

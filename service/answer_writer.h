@@ -7,8 +7,9 @@
 
 namespace velmora {
 
-// Builds the payload document. Texts are UTF-8; the whole document is turned
-// into Windows-1252 bytes once, by Finish.
+// Builds the payload document. Texts come in as UTF-8 and are kept as
+// Windows-1252 bytes from the start, so a large answer is never converted
+// (nor copied) as a whole.
 class PayloadXml {
  public:
   PayloadXml();
@@ -21,7 +22,7 @@ class PayloadXml {
   void Element(std::string_view name, std::string_view text, bool euroFixed = false);
   void Element(std::string_view name, long long value);
   void ElementReal(std::string_view name, double value);
-  // Raw, already well-formed UTF-8 markup.
+  // Raw markup, already escaped and in Windows-1252.
   void Raw(std::string_view markup) { out_.append(markup); }
   std::string& Buffer() { return out_; }
 
@@ -35,6 +36,8 @@ class PayloadXml {
 // Escapes the five markup characters and drops the control characters XML
 // 1.0 forbids, so no stored text can break the document or end a CDATA.
 void AppendEscaped(std::string& out, std::string_view text);
+// A UTF-8 text as escaped Windows-1252 bytes; euroFixed as for Element.
+void AppendWireText(std::string& out, std::string_view utf8, bool euroFixed);
 // "€" replaced by "§" (which the client's euro-fix turns back).
 std::string EuroFix(std::string_view utf8);
 // Shortest decimal text with "." that reads back as the same double; never

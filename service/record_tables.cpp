@@ -282,76 +282,109 @@ int SelectedColumn(const TableDef& def, std::string_view name) {
   return -1;
 }
 
-bool WriteSection(SqlConnection& conn, const TableDef& def, PayloadXml& xml, const char* where,
-                  std::initializer_list<long long> params, const char* order, const RowHook& hook) {
-  std::string sql = "SELECT ";
-  bool first = true;
+namespace {
+
+std::string SelectList(const TableDef& def) {
+  std::string sql;
   for (const auto& f : def.fields) {
     if (!IsStored(f)) continue;
-    if (!first) sql += ", ";
+    if (!sql.empty()) sql += ", ";
     sql += std::string("\"") + f.name + "\"";
-    first = false;
   }
-  sql += std::string(" FROM ") + def.table + " WHERE " + where + " ORDER BY " + order;
+  return sql;
+}
+
+// One item from the row's columns, starting at column first.
+void AppendItem(const TableDef& def, const SqlStatement& stmt, int first, std::string& out, long long& rowId) {
+  char num[32];
+  std::string value;
+  int col = first;
+  if (def.attributes) {
+    out += '<';
+    out += def.item;
+  } else {
+    out += '<';
+    out += def.item;
+    out += '>';
+  }
+  for (const auto& f : def.fields) {
+    value.clear();
+    if (IsStored(f)) {
+      switch (f.kind) {
+        case K::Int:
+        case K::Bool: {
+          auto v = stmt.Int(col);
+          if (std::string_view(f.name) == "id") rowId = v;
+          if (f.kind == K::Bool) v = v != 0 ? 1 : 0;
+          value.assign(num, std::to_chars(num, num + sizeof num, static_cast<long long>(v)).ptr);
+          break;
+        }
+        case K::Real: value = FormatReal(stmt.Real(col)); break;
+        default: value = stmt.Text(col); break;
+      }
+      ++col;
+    }
+    if (def.attributes) {
+      out += ' ';
+      out += f.name;
+      out += "=\"";
+      AppendWireText(out, value, f.kind == K::Euro);
+      out += '"';
+    } else {
+      out += '<';
+      out += f.name;
+      out += '>';
+      AppendWireText(out, value, f.kind == K::Euro);
+      out += "</";
+      out += f.name;
+      out += '>';
+    }
+  }
+  if (def.attributes) out += "/>";
+}
+
+}  // namespace
+
+bool WriteSection(SqlConnection& conn, const TableDef& def, PayloadXml& xml, const char* where,
+                  std::initializer_list<long long> params, const char* order, const RowHook& hook) {
+  const std::string sql =
+      "SELECT " + SelectList(def) + " FROM " + def.table + " WHERE " + where + " ORDER BY " + order;
   SqlStatement stmt(conn.Raw(), sql);
   int index = 1;
   for (long long p : params) stmt.Bind(index++, static_cast<int64_t>(p));
   if (!stmt.Ok()) return false;
-
-  std::string& out = xml.Buffer();
   xml.Open(def.section);
-  char num[32];
   while (stmt.Step()) {
-    if (def.attributes) {
-      out += '<';
-      out += def.item;
-    } else {
-      xml.Open(def.item);
-    }
-    int col = 0;
     long long rowId = 0;
-    for (const auto& f : def.fields) {
-      std::string value;
-      if (IsStored(f)) {
-        switch (f.kind) {
-          case K::Int:
-          case K::Bool: {
-            auto v = stmt.Int(col);
-            if (f.kind == K::Bool) v = v != 0 ? 1 : 0;
-            value.assign(num, std::to_chars(num, num + sizeof num, static_cast<long long>(v)).ptr);
-            if (std::string_view(f.name) == "id") rowId = stmt.Int(col);
-            break;
-          }
-          case K::Real: value = FormatReal(stmt.Real(col)); break;
-          case K::Euro: value = EuroFix(stmt.Text(col)); break;
-          default: value = stmt.Text(col); break;
-        }
-        ++col;
-      }
-      if (def.attributes) {
-        out += ' ';
-        out += f.name;
-        out += "=\"";
-        AppendEscaped(out, value);
-        out += '"';
-      } else {
-        out += '<';
-        out += f.name;
-        out += '>';
-        AppendEscaped(out, value);
-        out += "</";
-        out += f.name;
-        out += '>';
-      }
-    }
-    if (def.attributes) {
-      out += "/>";
-    } else {
+    AppendItem(def, stmt, 0, xml.Buffer(), rowId);
+    if (!def.attributes) {
       if (hook) hook(rowId, stmt, xml);
       xml.Close(def.item);
     }
   }
   xml.Close(def.section);
+  return !stmt.Failed();
+}
+
+bool CollectItems(SqlConnection& conn, const TableDef& def, const char* groupColumn, const char* where,
+                  std::initializer_list<long long> params, const char* order,
+                  std::unordered_map<long long, std::string>& groups) {
+  const std::string sql = std::string("SELECT \"") + groupColumn + "\", " + SelectList(def) + " FROM " + def.table +
+                          " WHERE " + where + " ORDER BY " + order;
+  SqlStatement stmt(conn.Raw(), sql);
+  int index = 1;
+  for (long long p : params) stmt.Bind(index++, static_cast<int64_t>(p));
+  if (!stmt.Ok()) return false;
+  while (stmt.Step()) {
+    long long rowId = 0;
+    std::string& out = groups[stmt.Int(0)];
+    AppendItem(def, stmt, 1, out, rowId);
+    if (!def.attributes) {
+      out += "</";
+      out += def.item;
+      out += '>';
+    }
+  }
   return !stmt.Failed();
 }
 

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "service/answer_writer.h"
@@ -63,6 +64,11 @@ using RowHook = std::function<void(long long id, const SqlStatement& row, Payloa
 bool WriteSection(SqlConnection& conn, const TableDef& def, PayloadXml& xml, const char* where,
                   std::initializer_list<long long> params, const char* order = "id",
                   const RowHook& hook = nullptr);
+// The items of the selected rows, each appended to the text of its group
+// (the row's groupColumn): the lines of many invoices in one query.
+bool CollectItems(SqlConnection& conn, const TableDef& def, const char* groupColumn, const char* where,
+                  std::initializer_list<long long> params, const char* order,
+                  std::unordered_map<long long, std::string>& groups);
 // Index of a sent field among the selected columns (for hooks), -1 if none.
 int SelectedColumn(const TableDef& def, std::string_view name);
 

@@ -234,13 +234,13 @@ struct CommandRun {
     SqlStatement sub(conn.Raw(), "SELECT id, \"desc\" FROM folders WHERE parent_id = ? ORDER BY position, id");
     while (top.Step()) {
       out += "<Folder id=\"" + std::to_string(top.Int(0)) + "\" desc=\"";
-      AppendEscaped(out, top.Text(1));
+      AppendWireText(out, top.Text(1), false);
       out += "\">";
       sub.Reset();
       sub.Bind(1, top.Int(0));
       while (sub.Step()) {
         out += "<Folder id=\"" + std::to_string(sub.Int(0)) + "\" desc=\"";
-        AppendEscaped(out, sub.Text(1));
+        AppendWireText(out, sub.Text(1), false);
         out += "\"/>";
       }
       out += "</Folder>";
@@ -249,18 +249,30 @@ struct CommandRun {
     return !top.Failed();
   }
 
-  void JobsHook(int ownerKind, PayloadXml& xml, long long ownerId) {
-    WriteSection(conn, JobTable(), xml, "owner_kind = ? AND owner_id = ?", {ownerKind, ownerId}, "num, id");
-  }
-
+  // Proposals and invoices with their lines; the lines of each kind come from
+  // one query, grouped by their owner.
   bool SalesSections(PayloadXml& xml) {
     const long long s = subscriberId;
-    bool ok = WriteSection(conn, ProposalTable(), xml, "subscriber_id = ?", {s}, "id",
-                           [this](long long id, const SqlStatement&, PayloadXml& x) { JobsHook(1, x, id); });
+    std::unordered_map<long long, std::string> proposalJobs, invoiceJobs;
+    bool ok = CollectItems(conn, JobTable(), "owner_id",
+                           "owner_kind = 1 AND owner_id IN (SELECT id FROM proposals WHERE subscriber_id = ?)", {s},
+                           "owner_id, num, id", proposalJobs);
+    ok = CollectItems(conn, JobTable(), "owner_id",
+                      "owner_kind = 2 AND owner_id IN (SELECT id FROM invoices WHERE subscriber_id = ?)", {s},
+                      "owner_id, num, id", invoiceJobs) && ok;
+    auto jobs = [](std::unordered_map<long long, std::string>& lines, long long id, PayloadXml& x) {
+      x.Raw("<jobs>");
+      auto it = lines.find(id);
+      if (it != lines.end()) x.Raw(it->second);
+      x.Raw("</jobs>");
+    };
+    ok = WriteSection(conn, ProposalTable(), xml, "subscriber_id = ?", {s}, "id",
+                      [&](long long id, const SqlStatement&, PayloadXml& x) { jobs(proposalJobs, id, x); }) && ok;
+    // An invoice made from a proposal uses that proposal's lines.
     const int proposalCol = SelectedColumn(InvoiceTable(), "proposal_id");
     ok = WriteSection(conn, InvoiceTable(), xml, "subscriber_id = ?", {s}, "id",
-                      [this, proposalCol](long long id, const SqlStatement& row, PayloadXml& x) {
-                        if (row.Int(proposalCol) == 0) JobsHook(2, x, id);
+                      [&](long long id, const SqlStatement& row, PayloadXml& x) {
+                        if (row.Int(proposalCol) == 0) jobs(invoiceJobs, id, x);
                       }) && ok;
     return ok;
   }

@@ -197,7 +197,7 @@ TEST(ServiceStorage, SectionsCarryStoredTextsSafely) {
     ASSERT_TRUE(WriteSection(conn, ClientTable(), xml, "subscriber_id = ?", {4}));
     const std::string text = xml.Buffer();
     EXPECT_NE(text.find("<legalName>Robert&apos;); DROP TABLE clients;--</legalName>"), std::string::npos);
-    EXPECT_NE(text.find("<town>&lt;b&gt;Nîmes&lt;/b&gt;</town>"), std::string::npos);
+    EXPECT_NE(text.find("<town>&lt;b&gt;N\xEEmes&lt;/b&gt;</town>"), std::string::npos);
     EXPECT_EQ(text.find("Autre abonné"), std::string::npos);
     EXPECT_NE(text.find("<status>1</status><comments></comments>"), std::string::npos);
   }
