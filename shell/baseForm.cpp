@@ -237,9 +237,26 @@ void BaseListModel::sort(int column, Qt::SortOrder order) {
   if (column < 0 || column >= static_cast<int>(visible_.size())) return;
   sortSection_ = column;
   sortOrder_ = order;
-  emit layoutAboutToBeChanged();
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  // Selections and the current row follow their screen rows through the sort.
+  const QModelIndexList before = persistentIndexList();
+  std::vector<int> sourceRows;
+  sourceRows.reserve(static_cast<size_t>(before.size()));
+  for (const QModelIndex& i : before) sourceRows.push_back(SourceRow(i.row()));
   ApplySort();
-  emit layoutChanged();
+  std::vector<int> viewOf(static_cast<size_t>(rows_), -1);
+  for (int v = 0; v < rows_; ++v) {
+    const int src = SourceRow(v);
+    if (src >= 0) viewOf[static_cast<size_t>(src)] = v;
+  }
+  QModelIndexList after;
+  after.reserve(before.size());
+  for (qsizetype k = 0; k < before.size(); ++k) {
+    const int src = sourceRows[static_cast<size_t>(k)];
+    after.append(src >= 0 ? index(viewOf[static_cast<size_t>(src)], before[k].column()) : QModelIndex());
+  }
+  changePersistentIndexList(before, after);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void BaseListModel::ApplySort() {
