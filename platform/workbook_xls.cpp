@@ -55,7 +55,8 @@ bool ParseFreexlDate(std::string_view s, DateTime& out) {
 
 bool ReadXls(const std::string& path, Sheet& out, std::string& error, const ReadLimits& limits) {
   XlsHandle xls;
-  if (freexl_open(path.c_str(), &xls.handle) != FREEXL_OK) {
+  // libfreexl may answer OK with no handle for a file it could not parse.
+  if (freexl_open(path.c_str(), &xls.handle) != FREEXL_OK || !xls.handle) {
     error = "cannot read the workbook " + path;
     return false;
   }

@@ -249,11 +249,15 @@ TEST(WorkbookFile, FormatIsToldByContentNotExtension) {
     out << Zip(Package(R"(<row><c><v>12</v></c></row>)"));
   }
   std::ofstream(dir / "notes.xlsx") << "Date;Libellé\n";
+  std::ofstream(dir / "damaged.xls", std::ios::binary)
+      << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << std::string(600, '\x7f');
   Sheet s;
   std::string error;
   EXPECT_TRUE(ReadFirstSheet(misnamed, s, error)) << error;
   EXPECT_EQ(s.At(1, 1).number, 12);
   EXPECT_FALSE(ReadFirstSheet(PathToUtf8(dir / "notes.xlsx"), s, error));
+  EXPECT_FALSE(ReadFirstSheet(PathToUtf8(dir / "damaged.xls"), s, error));
+  EXPECT_FALSE(error.empty());
   EXPECT_FALSE(ReadFirstSheet(PathToUtf8(dir / "absent.xlsx"), s, error));
   EXPECT_FALSE(error.empty());
   std::filesystem::remove_all(dir);
