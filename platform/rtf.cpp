@@ -183,6 +183,7 @@ class Converter {
     }
     if (Skipping()) return;
     State& s = Cur();
+    if (s.dest == Dest::Skip) return;  // a table inside a skipped group stays skipped
     if (IsSkippedDestination(w)) {
       s.dest = Dest::Skip;
       return;
@@ -200,7 +201,6 @@ class Converter {
       else if (w == "blue") entry_.b = v;
       return;
     }
-    if (s.dest == Dest::Skip) return;
     const bool on = !hasParam || param != 0;
     if (w == "par" || w == "sect" || w == "page" || w == "row") {
       EndParagraph(true);

@@ -304,8 +304,8 @@ bool ParseIsoDate(std::string_view s, DateTime& out) {
 bool ParseCellRef(std::string_view ref, int& row, int& col) {
   std::size_t i = 0;
   long c = 0;
-  while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z' && c <= kMaxSheetColumns)
-    c = c * 26 + (ref[i++] - 'A' + 1);
+  while (i < ref.size() && std::isalpha(static_cast<unsigned char>(ref[i])) && c <= kMaxSheetColumns)
+    c = c * 26 + (std::toupper(static_cast<unsigned char>(ref[i++])) - 'A' + 1);
   long r = 0;
   const std::size_t digits = i;
   while (i < ref.size() && ref[i] >= '0' && ref[i] <= '9' && r <= kMaxSheetRows)

@@ -47,6 +47,8 @@ TEST(Rtf, TextAndFormattingBecomeHtml) {
        "<p>Body</p>\n"},
       {"pictures skipped, binary too", "{\\rtf1 a{\\pict\\pngblip 89504e47}{\\pict\\bin4 }}{x}b}",
        "<p>ab</p>\n"},
+      {"colour table inside a skipped group", R"({\rtf1{\colortbl;\red0\green0\blue255;}{\*\x{\colortbl;\red1\green1\blue1;}}\cf1 b})",
+       "<p><span style=\"color:#0000ff\">b</span></p>\n"},
       {"field shows its result", R"({\rtf1{\field{\*\fldinst HYPERLINK "x"}{\fldrslt site}}})", "<p>site</p>\n"},
       {"alignment", R"({\rtf1\qc centre\par\pard left\par\qr right})",
        "<p align=\"center\">centre</p>\n<p>left</p>\n<p align=\"right\">right</p>\n"},

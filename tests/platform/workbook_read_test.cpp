@@ -134,7 +134,7 @@ TEST(XlsxReader, Date1904WorkbooksShiftTheirDates) {
 TEST(XlsxReader, PositionsWithoutReferencesFollowThePreviousCell) {
   Sheet s;
   std::string error;
-  ASSERT_TRUE(Read(Package(R"(<row><c><v>1</v></c><c><v>2</v></c></row><row r="5"><c r="C5"><v>3</v></c><c><v>4</v></c></row><row><c><v>5</v></c></row>)"),
+  ASSERT_TRUE(Read(Package(R"(<row><c><v>1</v></c><c><v>2</v></c></row><row r="5"><c r="c5"><v>3</v></c><c><v>4</v></c></row><row><c><v>5</v></c></row>)"),
                    s, error))
       << error;
   EXPECT_EQ(s.At(1, 1).number, 1);
