@@ -100,6 +100,53 @@ bool HasHighBytes(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
+// The UTF-8 of every Windows-1252 byte from 0x80, built once from the shared
+// map: answers run to tens of megabytes.
+struct HighBytes {
+  std::array<std::array<char, 4>, 128> bytes{};
+  std::array<unsigned char, 128> size{};
+};
+
+const HighBytes& Cp1252High() {
+  static const HighBytes high = [] {
+    HighBytes h;
+    for (int b = 0x80; b <= 0xFF; ++b) {
+      const std::string u = Cp1252ToUtf8(std::string(1, static_cast<char>(b)));
+      h.size[b - 0x80] = static_cast<unsigned char>(std::min<size_t>(u.size(), 4));
+      std::copy_n(u.begin(), h.size[b - 0x80], h.bytes[b - 0x80].begin());
+    }
+    return h;
+  }();
+  return high;
+}
+
+void AppendCp1252Byte(std::string& out, unsigned char b) {
+  const HighBytes& high = Cp1252High();
+  out.append(high.bytes[b - 0x80].data(), high.size[b - 0x80]);
+}
+
+// An 8-bit payload as UTF-8, sized once and written in place.
+std::string Cp1252PayloadToUtf8(std::string_view in) {
+  const HighBytes& high = Cp1252High();
+  size_t total = 0;
+  for (char c : in) {
+    const auto b = static_cast<unsigned char>(c);
+    total += b < 0x80 ? 1 : high.size[b - 0x80];
+  }
+  std::string out(total, '\0');
+  char* w = out.data();
+  for (char c : in) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      *w++ = c;
+    } else {
+      const auto& u = high.bytes[b - 0x80];
+      for (unsigned char k = 0; k < high.size[b - 0x80]; ++k) *w++ = u[k];
+    }
+  }
+  return out;
+}
+
 // Length of the well-formed UTF-8 sequence at text[pos], 0 when there is none.
 size_t Utf8SequenceAt(std::string_view text, size_t pos) {
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -138,43 +185,8 @@ std::string RepairUtf8(std::string_view text) {
       out.append(text.substr(pos, len));
       pos += len;
     } else {
-      out += Cp1252ToUtf8(text.substr(pos, 1));
+      AppendCp1252Byte(out, static_cast<unsigned char>(text[pos]));
       ++pos;
-    }
-  }
-  return out;
-}
-
-// An 8-bit payload as UTF-8. Answers run to tens of megabytes, so the bytes
-// are converted through a table built once from the shared Windows-1252 map.
-std::string Cp1252PayloadToUtf8(std::string_view in) {
-  struct High {
-    std::array<std::array<char, 4>, 128> bytes{};
-    std::array<unsigned char, 128> size{};
-  };
-  static const High high = [] {
-    High h;
-    for (int b = 0x80; b <= 0xFF; ++b) {
-      const std::string u = Cp1252ToUtf8(std::string(1, static_cast<char>(b)));
-      h.size[b - 0x80] = static_cast<unsigned char>(std::min<size_t>(u.size(), 4));
-      std::copy_n(u.begin(), h.size[b - 0x80], h.bytes[b - 0x80].begin());
-    }
-    return h;
-  }();
-  size_t total = 0;
-  for (char c : in) {
-    const auto b = static_cast<unsigned char>(c);
-    total += b < 0x80 ? 1 : high.size[b - 0x80];
-  }
-  std::string out(total, '\0');
-  char* w = out.data();
-  for (char c : in) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x80) {
-      *w++ = c;
-    } else {
-      const auto& u = high.bytes[b - 0x80];
-      for (unsigned char k = 0; k < high.size[b - 0x80]; ++k) *w++ = u[k];
     }
   }
   return out;
@@ -237,7 +249,10 @@ std::string_view TrimSpace(std::string_view text) {
 
 bool ToInt(std::string_view text, int& out) {
   text = TrimSpace(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && text.front() == '-') return false;
+  }
   if (text.empty() || (text.front() == '-' && (text.size() == 1 || text[1] == '+'))) return false;
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);

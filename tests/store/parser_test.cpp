@@ -53,6 +53,7 @@ TEST(Parser, StrictAndLenientConversions) {
       {"nan", false, 0, false, 0.0},
       {"inf", false, 0, false, 0.0},
       {"-", false, 0, false, 0.0},
+      {"+-5", false, 0, false, 0.0},
   };
   for (const Case& c : cases) {
     const std::string t = c.text;
