@@ -1,9 +1,12 @@
 // velmora-service: the local service. Serves the client's protocol on a
 // loopback address from one SQLite database and a data folder.
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "service/demo_seed.h"
 #include "service/http_server.h"
@@ -24,11 +27,11 @@ const char* kUsage =
     "  --demo-subscriber-password P  demo subscribers' password (default demo-abonne)\n"
     "  --quiet                   no request log\n";
 
-velmora::ServiceHttpServer* g_server = nullptr;
+// The handler only raises a flag; a watcher thread stops the server, since
+// stopping it is not safe inside a signal handler.
+volatile std::sig_atomic_t g_stop = 0;
 
-void OnSignal(int) {
-  if (g_server != nullptr) g_server->Stop();
-}
+void OnSignal(int) { g_stop = 1; }
 
 }  // namespace
 
@@ -121,12 +124,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmora-service: cannot listen on %s\n", listen.c_str());
     return 1;
   }
-  g_server = &server;
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+  std::atomic<bool> done{false};
+  std::thread watcher([&] {
+    while (!done && !g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    server.Stop();
+  });
   std::printf("velmora-service: http://%s:%d/vesk/index_v200.php\n", host.c_str(), server.Port());
   std::fflush(stdout);
   server.Run();
-  g_server = nullptr;
+  done = true;
+  watcher.join();
   return 0;
 }

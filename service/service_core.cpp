@@ -632,6 +632,16 @@ bool ServiceCore::AddAccount(SqlConnection& conn, std::string_view login, std::s
 }
 
 ServiceReply ServiceCore::HandleCommand(std::string_view body, const std::vector<UploadPart>& parts) {
+  // Nothing thrown below (memory exhaustion, a library's surprise) may reach
+  // the HTTP layer: it becomes an internal error answer.
+  try {
+    return RunCommand(body, parts);
+  } catch (const std::exception&) {
+    return Error(0, kErrInternal, "Erreur interne du service.");
+  }
+}
+
+ServiceReply ServiceCore::RunCommand(std::string_view body, const std::vector<UploadPart>& parts) {
   // The request is Windows-1252 bytes under an ISO-8859-1 declaration; it is
   // read as UTF-8 after conversion, whatever it declares.
   const std::string utf8 = Cp1252ToUtf8(body);

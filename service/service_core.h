@@ -84,6 +84,7 @@ class ServiceCore {
 
  private:
   ServiceCore(const ServiceConfig& config, const PasswordVault::Key& key);
+  ServiceReply RunCommand(std::string_view body, const std::vector<UploadPart>& parts);
 
   ServiceConfig config_;
   PasswordVault vault_;

@@ -314,7 +314,9 @@ TAnswerHeader Upload(int port, const std::string& envelope, const std::string& b
   h.code = -999;
   auto res = cli.Post("/vesk/index_v200.php", items);
   EXPECT_TRUE(res);
-  if (res) EXPECT_TRUE(ParseAnswerHeader(res->body, h));
+  if (res) {
+    EXPECT_TRUE(ParseAnswerHeader(res->body, h));
+  }
   return h;
 }
 
