@@ -92,6 +92,7 @@ TfrmMain::TfrmMain(MainOptions options, QWidget* parent) : QMainWindow(parent), 
 
   auto* pnlMain = new QWidget(body);
   pnlMain->setObjectName(QStringLiteral("pnlMain"));
+  pnlMain->setAttribute(Qt::WA_StyledBackground);
   auto* mainLayout = new QVBoxLayout(pnlMain);
   mainLayout->setContentsMargins(0, 0, 0, 0);
   mainLayout->setSpacing(0);
@@ -302,6 +303,8 @@ void TfrmMain::ApplyStyleIndex(int index) {
   ApplyStyle(this, index);
   ribbon_->applyStyle(StyleAt(index));
   if (ecart_) ecart_->setIcon(ShellIcon(QStringLiteral("variance"), StyleAt(index)));
+  for (RibbonButton* small : {btnMois_, btnSum_})
+    if (small) small->applyStyle(StyleAt(index));
   setWindowIcon(ShellIcon(QStringLiteral("app"), StyleAt(index)));
 }
 

@@ -94,6 +94,7 @@ QString Css(const QColor& c) { return c.name(QColor::HexRgb); }
 QString StyleSheetFor(const ShellStyle& s) {
   QString css;
   css += QStringLiteral("#Ribbon { background: %1; }").arg(Css(s.tabStrip));
+  css += QStringLiteral("QWidget#pnlMain { background: %1; }").arg(Css(s.window));
   css += QStringLiteral("#RibbonTabStrip { background: %1; }").arg(Css(s.tabStrip));
   css += QStringLiteral("#RibbonCaption { color: %1; font-weight: 600; }").arg(Css(s.tabText));
   css += QStringLiteral(
@@ -106,7 +107,7 @@ QString StyleSheetFor(const ShellStyle& s) {
              "QToolButton#RibbonTab:checked { background: %1; color: %2; border-color: %3; font-weight: 600; }")
              .arg(Css(s.pageTop), Css(s.text), Css(s.border));
   css += QStringLiteral("QToolButton#RibbonTab:disabled { color: %1; }")
-             .arg(Css(s.dark ? s.tabText.darker(160) : s.tabText.lighter(180)));
+             .arg(Css(s.dark ? s.tabText.darker(190) : QColor(0xa3, 0xaa, 0xb3)));
   css += QStringLiteral(
              "#RibbonPages { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2);"
              " border-top: 1px solid %3; border-bottom: 1px solid %3; }")
@@ -138,6 +139,10 @@ QString StyleSheetFor(const ShellStyle& s) {
              .arg(Css(s.statusBar), Css(s.statusText), Css(s.border));
   css += QStringLiteral("QStatusBar QLabel { color: %1; padding: 0 6px; }").arg(Css(s.statusText));
   css += QStringLiteral("QStatusBar::item { border: none; border-left: 1px solid %1; }").arg(Css(s.border));
+  css += QStringLiteral(
+             "QProgressBar#StatusProgress { border: 1px solid %1; border-radius: 3px; background: %2; }"
+             " QProgressBar#StatusProgress::chunk { background: %3; border-radius: 2px; }")
+             .arg(Css(s.border), Css(s.dark ? s.base : s.statusBar.lighter(104)), Css(s.accent));
   css += QStringLiteral("QLabel#lblActiveSubscriber { color: %1; font-weight: 600; padding: 0 10px; }")
              .arg(Css(s.tabText));
   return css;

@@ -8,11 +8,17 @@
 
 #include "shell/styles.h"
 
+// The icons live in a static library: its resources are registered by hand,
+// once, before the first icon is read.
+static void InitShellResources() { Q_INIT_RESOURCE(shell); }
+
 namespace velmora {
 
 namespace {
 
 QByteArray Source(const QString& name) {
+  static const bool registered = (InitShellResources(), true);
+  (void)registered;
   static QHash<QString, QByteArray> cache;
   auto it = cache.find(name);
   if (it != cache.end()) return *it;

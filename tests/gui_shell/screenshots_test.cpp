@@ -1,0 +1,68 @@
+// Writes the shell's screenshots when VELMORA_SCREENSHOT_DIR names a folder:
+//   VELMORA_SCREENSHOT_DIR=docs/screenshots build/tests/gui_shell/gui_shell_test --gtest_filter='Screenshots.*'
+// Skipped otherwise.
+#include <QDir>
+#include <QPixmap>
+
+#include "shell/ribbon.h"
+#include "shell/styles.h"
+#include "shell_fixture.h"
+
+namespace velmora::testing {
+namespace {
+
+class Screenshots : public ShellTest {
+ protected:
+  void SetUp() override {
+    const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "VELMORA_SCREENSHOT_DIR not set";
+    out_ = QString::fromLocal8Bit(dir);
+    QDir().mkpath(out_);
+    ShellTest::SetUp();
+  }
+  void Shot(TfrmMain& w, const QString& name) {
+    w.resize(1280, 760);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(out_ + QLatin1Char('/') + name + QStringLiteral(".png")));
+  }
+  QString out_;
+};
+
+TEST_F(Screenshots, LoginPanel) {
+  TfrmMain& w = Start();
+  Shot(w, QStringLiteral("login-fr"));
+  w.SetLanguage(kLanguageEnglish);
+  Shot(w, QStringLiteral("login-en"));
+}
+
+TEST_F(Screenshots, SubscriberRibbon) {
+  TfrmMain& w = Start();
+  SignInSubscriber(7);
+  w.ribbon()->setCurrentPage(kPageVues);
+  Shot(w, QStringLiteral("subscriber-fr"));
+  w.SetLanguage(kLanguageEnglish);
+  w.ribbon()->setCurrentPage(kPageAccueil);
+  Shot(w, QStringLiteral("subscriber-en"));
+}
+
+TEST_F(Screenshots, DarkStyle) {
+  TfrmMain& w = Start();
+  SignInSubscriber(7);
+  w.ApplyStyleIndex(12);  // "AOffice 2010 Black"
+  w.ribbon()->setCurrentPage(kPageOutils);
+  Shot(w, QStringLiteral("subscriber-dark-fr"));
+  w.ApplyStyleIndex(kDefaultStyle);
+}
+
+TEST_F(Screenshots, ManagerRibbon) {
+  TfrmMain& w = Start();
+  SignInManager();
+  w.ribbon()->setCurrentPage(kPageAdministration);
+  Shot(w, QStringLiteral("manager-fr"));
+  w.SetLanguage(kLanguageEnglish);
+  w.ribbon()->setCurrentPage(kPageAccueil);
+  Shot(w, QStringLiteral("manager-en"));
+}
+
+}  // namespace
+}  // namespace velmora::testing
