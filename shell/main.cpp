@@ -414,6 +414,7 @@ void TfrmMain::btn_loginClick() {
 }
 
 void TfrmMain::Logout() {
+  whatsNew_->hide();
   ClearWarnings();
   WarningsCleared();
   ShowWarnings(false);

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -52,6 +53,7 @@ TfrmWhatsNew::TfrmWhatsNew(QWidget* parent) : QFrame(parent) {
   RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
   RichEdit1->setFrameShape(QFrame::NoFrame);
   RichEdit1->setOpenLinks(false);
+  RichEdit1->document()->setDocumentMargin(14);
   layout->addWidget(RichEdit1, 1);
   connect(btnClose, &QToolButton::clicked, this, &QWidget::hide);
   hide();
