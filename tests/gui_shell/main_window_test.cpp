@@ -13,6 +13,7 @@
 
 #include "shell/login.h"
 #include "shell/ribbon.h"
+#include "shell/progressWindow.h"
 #include "shell/settingsDialog.h"
 #include "shell/warningsPanel.h"
 #include "shell/wellcome.h"
@@ -187,31 +188,27 @@ TEST_F(RibbonTest, TypesSixAndSevenShowTheirOwnButtons) {
   TfrmMain& w = Start();
   SignInSubscriber(7);
   Ribbon* r = w.ribbon();
-  auto shown = [r](const char* name) { return !r->button(QString::fromLatin1(name))->isHidden(); };
-  EXPECT_TRUE(shown("btnSaisie"));
-  EXPECT_TRUE(shown("btnLettrage"));
-  EXPECT_FALSE(shown("btnMatching"));
-  EXPECT_TRUE(shown("btnPosteNew"));
-  EXPECT_TRUE(shown("btnPosteAdminNew"));
-  EXPECT_FALSE(shown("btnPosteOld"));
-  EXPECT_FALSE(shown("btnPosteAdmin"));
-  EXPECT_EQ(r->button(QStringLiteral("btnDocument"))->caption(), QString::fromUtf8("Docs. Saisis et lettrés"));
-  EXPECT_TRUE(w.ecartButton()->isEnabled());
-
-  w.store().currentSubscriber.accounting_type = 6;
-  w.UpdateSessionInfo();
-  EXPECT_TRUE(shown("btnMatching"));
-  EXPECT_FALSE(shown("btnSaisie"));
-  EXPECT_FALSE(shown("btnLettrage"));
-  EXPECT_TRUE(shown("btnPosteOld"));
-  EXPECT_FALSE(shown("btnPosteNew"));
-  EXPECT_EQ(r->button(QStringLiteral("btnDocument"))->caption(), QString::fromUtf8("Docs. Pointés"));
-  EXPECT_TRUE(w.ecartButton()->isEnabled());
-
-  w.store().currentSubscriber.accounting_type = 4;
-  w.UpdateSessionInfo();
-  EXPECT_FALSE(w.ecartButton()->isEnabled());
-  EXPECT_FALSE(shown("btnMatching"));
+  struct Case {
+    int type;
+    std::vector<const char*> shown, hidden;
+    const char* document;
+    bool monthControls;
+  };
+  const std::vector<Case> cases = {
+      {7, {"btnSaisie", "btnLettrage", "btnPosteNew", "btnPosteAdminNew"},
+       {"btnMatching", "btnPosteOld", "btnPosteAdmin"}, "Docs. Saisis et lettrés", true},
+      {6, {"btnMatching", "btnPosteOld", "btnPosteAdmin"},
+       {"btnSaisie", "btnLettrage", "btnPosteNew", "btnPosteAdminNew"}, "Docs. Pointés", true},
+      {4, {"btnPosteOld"}, {"btnMatching", "btnSaisie", "btnPosteNew"}, "Docs. Pointés", false},
+  };
+  for (const auto& c : cases) {
+    w.store().currentSubscriber.accounting_type = c.type;
+    w.UpdateSessionInfo();
+    for (const char* name : c.shown) EXPECT_FALSE(r->button(QString::fromLatin1(name))->isHidden()) << c.type << name;
+    for (const char* name : c.hidden) EXPECT_TRUE(r->button(QString::fromLatin1(name))->isHidden()) << c.type << name;
+    EXPECT_EQ(r->button(QStringLiteral("btnDocument"))->caption(), QString::fromUtf8(c.document)) << c.type;
+    EXPECT_EQ(w.ecartButton()->isEnabled(), c.monthControls) << c.type;
+  }
 }
 
 TEST_F(RibbonTest, MonthMenuOfAPeriodStartingInOctober2012) {
@@ -477,6 +474,37 @@ TEST_F(SettingsTest, WhatsNewWithoutItsFileShowsNothing) {
   w.ShowWhatsNew();
   EXPECT_FALSE(w.whatsNew()->isVisible());
   EXPECT_EQ(version_.value, "");
+}
+
+}  // namespace
+}  // namespace velmora::testing
+
+namespace velmora::testing {
+namespace {
+
+TEST(ProgressWindow, ShowsStepsAndHearsCancel) {
+  App();
+  TfrmMain w(MainOptions{"127.0.0.1:1", nullptr, nullptr, false});
+  auto& p = static_cast<TfrmProgress&>(w.progress());
+  EXPECT_EQ(p.windowTitle(), QStringLiteral("Progress"));
+  EXPECT_EQ(p.Label1->text(), QStringLiteral("plaese wait... job in progress"));
+  w.progress().StartProgress("Téléchargement", 40);
+  EXPECT_TRUE(p.isVisible());
+  EXPECT_EQ(p.ProgressBar1->maximum(), 40);
+  EXPECT_EQ(p.ProgressBar1->value(), 0);
+  w.progress().StepProgress("3 / 40", 3);
+  EXPECT_EQ(p.Label1->text(), QStringLiteral("3 / 40"));
+  EXPECT_EQ(p.ProgressBar1->value(), 3);
+  w.progress().StepProgress("beyond", 99);  // clamped, never past the end
+  EXPECT_EQ(p.ProgressBar1->value(), 40);
+  EXPECT_FALSE(w.progress().CancelRequested());
+  QTest::mouseClick(p.btnCancel, Qt::LeftButton);
+  EXPECT_TRUE(w.progress().CancelRequested());
+  w.progress().StopProgress();
+  EXPECT_FALSE(p.isVisible());
+  w.progress().StartProgress("again", 5);  // a new job starts uncancelled
+  EXPECT_FALSE(w.progress().CancelRequested());
+  w.progress().StopProgress();
 }
 
 }  // namespace

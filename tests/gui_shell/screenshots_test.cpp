@@ -40,6 +40,8 @@ TEST_F(Screenshots, SubscriberRibbon) {
   SignInSubscriber(7);
   w.ribbon()->setCurrentPage(kPageVues);
   Shot(w, QStringLiteral("subscriber-fr"));
+  w.ribbon()->setCurrentPage(kPageDocuments);
+  Shot(w, QStringLiteral("subscriber-documents-fr"));
   w.SetLanguage(kLanguageEnglish);
   w.ribbon()->setCurrentPage(kPageAccueil);
   Shot(w, QStringLiteral("subscriber-en"));
