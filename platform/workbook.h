@@ -66,9 +66,11 @@ class Sheet {
 
 // Writes .xlsx files. Texts are always stored as texts (one that begins with
 // "=" is not a formula), numbers as numbers, dates as numbers with a date
-// format. A write that cannot be kept (no sheet yet, a place outside the
-// sheet, invalid UTF-8, a NaN, a date before 1900) answers false and also
-// makes SaveAs fail with that reason, so nothing is lost silently.
+// format. A sheet or a write that cannot be kept (a name the format refuses,
+// no sheet yet, a place outside the sheet, invalid UTF-8, a NaN, a date
+// before 1900) answers false and also makes SaveAs fail with that reason, so
+// nothing is lost silently. Numbers keep the 15 to 16 significant digits a
+// spreadsheet shows.
 class WorkbookWriter {
  public:
   // Adds a sheet and makes it the one the writes go to. False when the name
