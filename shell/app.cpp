@@ -42,9 +42,10 @@ int main(int argc, char* argv[]) {
   QApplication::setOrganizationName(QStringLiteral("Kerbridge"));
   QApplication::setApplicationName(QStringLiteral("Velmora"));
   QApplication::setApplicationVersion(QStringLiteral("2.05"));
-  // Amounts use "." and dates dd/mm/yyyy whatever the system's locale; the
-  // core formats both itself, Qt's own widgets follow this locale.
-  QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+  // Amounts are written with "." and dates as dd/mm/yyyy in the whole
+  // program, whatever the system's locale: the core formats both itself, and
+  // Qt's own widgets (spin boxes, date edits) follow a locale that agrees.
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
 
   if (!opts.dataDir.empty()) SetFolderOverride(FolderKind::LocalData, opts.dataDir);
 
