@@ -5,7 +5,11 @@
 #include <QPixmap>
 
 #include "shell/ribbon.h"
+#include "shell/settingsDialog.h"
 #include "shell/styles.h"
+#include "shell/warnings.h"
+
+#include <QTabWidget>
 #include "shell_fixture.h"
 
 namespace velmora::testing {
@@ -45,6 +49,23 @@ TEST_F(Screenshots, SubscriberRibbon) {
   w.SetLanguage(kLanguageEnglish);
   w.ribbon()->setCurrentPage(kPageAccueil);
   Shot(w, QStringLiteral("subscriber-en"));
+}
+
+TEST_F(Screenshots, Dialogs) {
+  TfrmMain& w = Start();
+  TfrmSettingsDialog* d = w.settingsDialog();
+  d->show();
+  QApplication::processEvents();
+  EXPECT_TRUE(d->grab().save(out_ + QStringLiteral("/settings-dialog.png")));
+  d->PageControl1->setCurrentIndex(1);
+  QApplication::processEvents();
+  EXPECT_TRUE(d->grab().save(out_ + QStringLiteral("/settings-dialog-security.png")));
+  d->hide();
+  AddWarning(2, "Le montant TTC n'est pas égal au montant HT plus la TVA");
+  AddWarning(1, "Attention le poste choisi n'est pas de la même famille que le précédent pointage");
+  AddWarning(3, "Appuyer sur OK pour démarrer");
+  w.ShowWarnings(true);
+  Shot(w, QStringLiteral("warnings-panel"));
 }
 
 TEST_F(Screenshots, DarkStyle) {
