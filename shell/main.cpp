@@ -764,7 +764,7 @@ void TfrmMain::AdvShapeButton1DblClick() { ShowWhatsNew(); }
 
 void TfrmMain::ShowWhatsNew() {
   const std::filesystem::path file = LocalDataFolder() / ("ver" + std::to_string(kClientBuild) + ".rtf");
-  const QString path = QString::fromStdString(file.string());
+  const QString path = QString::fromStdU16String(file.u16string());
   if (!QFileInfo::exists(path)) return;
   whatsNew_->SetHeader(QString::fromUtf8("Nouveautés de la version 2.05"));
   if (!whatsNew_->LoadFile(path)) return;
