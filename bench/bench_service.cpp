@@ -128,6 +128,7 @@ void ConcurrentAnswers(benchmark::State& state, int command, const std::string& 
   const std::string body = World::Request(command, data);
   httplib::Client cli("127.0.0.1", w.server->Port());
   cli.set_keep_alive(true);
+  cli.set_tcp_nodelay(true);
   cli.set_read_timeout(120, 0);
   for (auto _ : state) {
     auto res = cli.Post("/vesk/index_v200.php", body, "text/xml; charset=iso-8859-1");

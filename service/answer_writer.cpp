@@ -114,7 +114,10 @@ std::string FormatReal(double value) {
   return std::string(buf, res.ptr);
 }
 
-PayloadXml::PayloadXml() { out_.reserve(4096); }
+PayloadXml::PayloadXml(bool document) : document_(document) {
+  out_.reserve(4096);
+  if (document_) out_.append("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Answer>");
+}
 
 void PayloadXml::Open(std::string_view name) {
   out_.push_back('<');
@@ -148,17 +151,10 @@ void PayloadXml::ElementReal(std::string_view name, double value) {
   Close(name);
 }
 
-std::string PayloadXml::Finish(std::string_view root) {
-  std::string doc;
-  doc.reserve(out_.size() + 2 * root.size() + 64);
-  doc.append("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><");
-  doc.append(root);
-  doc.push_back('>');
-  doc.append(out_);
-  doc.append("</");
-  doc.append(root);
-  doc.push_back('>');
-  return doc;
+std::string PayloadXml::Finish() {
+  if (document_) out_.append("</Answer>");
+  document_ = false;
+  return std::move(out_);
 }
 
 std::string GzipMember(std::string_view bytes) {

@@ -2,6 +2,7 @@
 // What goes back on the wire: the payload XML (built in UTF-8, sent as
 // Windows-1252 bytes under an ISO-8859-1 declaration), the gzip member that
 // carries it, and the answer envelope around that member.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,10 @@ namespace velmora {
 // (nor copied) as a whole.
 class PayloadXml {
  public:
-  PayloadXml();
+  // A document starts with the declaration and the root element "Answer"
+  // (whose name the client does not examine); a fragment starts empty.
+  explicit PayloadXml(bool document = true);
+  void Reserve(size_t bytes) { out_.reserve(bytes); }
 
   void Open(std::string_view name);
   void Close(std::string_view name);
@@ -26,11 +30,13 @@ class PayloadXml {
   void Raw(std::string_view markup) { out_.append(markup); }
   std::string& Buffer() { return out_; }
 
-  // The document as Windows-1252 bytes, declared ISO-8859-1.
-  std::string Finish(std::string_view root);
+  // The document as Windows-1252 bytes, declared ISO-8859-1: the root is
+  // closed and the buffer handed over without a copy.
+  std::string Finish();
 
  private:
   std::string out_;
+  bool document_;
 };
 
 // Escapes the five markup characters and drops the control characters XML

@@ -39,6 +39,9 @@ ServiceHttpServer::ServiceHttpServer(ServiceCore& core, bool logRequests)
   // for the rest.
   srv.set_payload_max_length(core.Config().maxUploadBytes + 4u * 1024u * 1024u);
   srv.set_read_timeout(30, 0);
+  // Answers go out as soon as they are written: with Nagle's delay a
+  // kept-alive connection would wait for the peer's delayed acknowledgement.
+  srv.set_tcp_nodelay(true);
   srv.set_write_timeout(60, 0);
 
   srv.Post("/vesk/index_v200.php", [impl](const httplib::Request& req, httplib::Response& res) {

@@ -297,7 +297,7 @@ std::string SelectList(const TableDef& def) {
 // One item from the row's columns, starting at column first.
 void AppendItem(const TableDef& def, const SqlStatement& stmt, int first, std::string& out, long long& rowId) {
   char num[32];
-  std::string value;
+  std::string real;
   int col = first;
   if (def.attributes) {
     out += '<';
@@ -308,7 +308,7 @@ void AppendItem(const TableDef& def, const SqlStatement& stmt, int first, std::s
     out += '>';
   }
   for (const auto& f : def.fields) {
-    value.clear();
+    std::string_view value;
     if (IsStored(f)) {
       switch (f.kind) {
         case K::Int:
@@ -316,11 +316,15 @@ void AppendItem(const TableDef& def, const SqlStatement& stmt, int first, std::s
           auto v = stmt.Int(col);
           if (std::string_view(f.name) == "id") rowId = v;
           if (f.kind == K::Bool) v = v != 0 ? 1 : 0;
-          value.assign(num, std::to_chars(num, num + sizeof num, static_cast<long long>(v)).ptr);
+          const char* end = std::to_chars(num, num + sizeof num, static_cast<long long>(v)).ptr;
+          value = std::string_view(num, static_cast<size_t>(end - num));
           break;
         }
-        case K::Real: value = FormatReal(stmt.Real(col)); break;
-        default: value = stmt.Text(col); break;
+        case K::Real:
+          real = FormatReal(stmt.Real(col));
+          value = real;
+          break;
+        default: value = stmt.TextView(col); break;
       }
       ++col;
     }

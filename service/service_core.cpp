@@ -144,7 +144,7 @@ struct CommandRun {
     info.functionalSupport = manager;
     ServiceReply r;
     r.command = command;
-    r.body = BuildSuccessAnswer(info, xml.Finish("Answer"));
+    r.body = BuildSuccessAnswer(info, xml.Finish());
     return r;
   }
 
@@ -296,6 +296,19 @@ struct CommandRun {
     const long long s = subscriberId;
     LatestPeriod();
     const long long p = periodId;
+    {
+      // Room for the whole answer at once: a large subscriber's answer runs
+      // to tens of megabytes, and growing it step by step copies it again
+      // and again.
+      SqlStatement n(conn.Raw(),
+                     "SELECT (SELECT COUNT(*) FROM scandocs WHERE subscriber_id = ?1) * 2 + "
+                     "(SELECT COUNT(*) FROM clients WHERE subscriber_id = ?1) * 2 + "
+                     "(SELECT COUNT(*) FROM bankflows WHERE subscriber_id = ?1 AND fiscal_period_id = ?2) + "
+                     "(SELECT COUNT(*) FROM journal WHERE subscriber_id = ?1 AND fiscal_period_id = ?2) + "
+                     "(SELECT COUNT(*) FROM match_lines WHERE subscriber_id = ?1 AND fiscal_period_id = ?2)");
+      n.Bind(1, static_cast<int64_t>(s)).Bind(2, static_cast<int64_t>(p));
+      if (n.Step()) xml.Reserve(static_cast<size_t>(n.Int(0)) * 420 + 256 * 1024);
+    }
     bool ok = WriteSection(conn, FiscalPeriodTable(), xml, "subscriber_id = ?", {s}, "date_start, id");
     ok = WriteSection(conn, PostTable(), xml, "subscriber_id = ?", {s}) && ok;
     ok = WriteSection(conn, ClientTable(), xml, "subscriber_id = ?", {s}) && ok;
@@ -304,7 +317,7 @@ struct CommandRun {
     ok = SalesSections(xml) && ok;
     {
       // The current subscriber: one record, its fields right under the section.
-      PayloadXml one;
+      PayloadXml one(false);
       WriteSection(conn, SubscriberTable(), one, "id = ?", {s});
       std::string text = one.Buffer();
       const std::string open = "<Subscribers><subscriber>", close = "</subscriber></Subscribers>";

@@ -46,6 +46,8 @@ class SqlStatement {
   int64_t Int(int col) const;
   double Real(int col) const;
   std::string Text(int col) const;
+  // The column's bytes without a copy; valid until the next Step or Reset.
+  std::string_view TextView(int col) const;
 
   sqlite3_stmt* Raw() const { return stmt_; }
 

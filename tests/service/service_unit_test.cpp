@@ -21,7 +21,7 @@ TEST(ServicePayload, EuroGoesAsSectionSignOnlyInEuroFixedFields) {
   PayloadXml xml;
   xml.Element("name", "Prix 5 € <net> & \"TTC\"", true);
   xml.Element("town", "Coût 5 €", false);
-  const std::string bytes = xml.Finish("Answer");
+  const std::string bytes = xml.Finish();
   EXPECT_NE(bytes.find("<name>Prix 5 \xA7 &lt;net&gt; &amp; &quot;TTC&quot;</name>"), std::string::npos);
   EXPECT_NE(bytes.find("<town>Co\xFBt 5 \x80</town>"), std::string::npos);
   EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", 0), 0u);
@@ -30,7 +30,7 @@ TEST(ServicePayload, EuroGoesAsSectionSignOnlyInEuroFixedFields) {
 TEST(ServicePayload, ControlCharactersAreDroppedAndCdataEndIsEscaped) {
   PayloadXml xml;
   xml.Element("comment", std::string("a\x01z\tb]]></gzip>"));
-  const std::string bytes = xml.Finish("Answer");
+  const std::string bytes = xml.Finish();
   EXPECT_NE(bytes.find("<comment>az\tb]]&gt;&lt;/gzip&gt;</comment>"), std::string::npos);
   EXPECT_EQ(bytes.find("]]></gzip>"), std::string::npos);
 }
