@@ -685,10 +685,14 @@ ServiceReply ServiceCore::RunCommand(std::string_view body, const std::vector<Up
 
   // Who is it? The same refusal for an unknown login and a wrong password.
   const char* kBadLogin = "Identifiant ou mot de passe incorrect.";
+  if (LoginLocked(run.login)) return Error(command, kErrLogin, kBadLogin);
   {
     SqlStatement q(conn->Raw(), "SELECT id, kind, ref_id, name, password_sealed FROM accounts WHERE login = ?");
     q.Bind(1, run.login);
-    if (run.login.empty() || !q.Step()) return Error(command, kErrLogin, kBadLogin);
+    if (run.login.empty() || !q.Step()) {
+      NoteLoginResult(run.login, false);
+      return Error(command, kErrLogin, kBadLogin);
+    }
     run.accountId = q.Int(0);
     run.kind = static_cast<int>(q.Int(1));
     run.refId = q.Int(2);
@@ -698,7 +702,11 @@ ServiceReply ServiceCore::RunCommand(std::string_view body, const std::vector<Up
     std::string expected = DigestHex(Utf8ToCp1252(std::to_string(command) + ":" + *password + ":" + timestamp));
     std::string given = signature;
     for (char& c : given) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (!ConstantTimeEquals(expected, given)) return Error(command, kErrLogin, kBadLogin);
+    if (!ConstantTimeEquals(expected, given)) {
+      NoteLoginResult(run.login, false);
+      return Error(command, kErrLogin, kBadLogin);
+    }
+    NoteLoginResult(run.login, true);
   }
   if (run.kind == 1) {
     SqlStatement g(conn->Raw(), "SELECT group_id, name FROM func_supports WHERE id = ?");
@@ -765,21 +773,50 @@ ServiceReply ServiceCore::RunCommand(std::string_view body, const std::vector<Up
   return reply;
 }
 
+bool ServiceCore::LoginLocked(const std::string& login) {
+  std::lock_guard<std::mutex> lock(failuresMutex_);
+  auto it = failures_.find(login);
+  return it != failures_.end() && it->second.count >= kMaxFailures &&
+         std::chrono::steady_clock::now() < it->second.lockedUntil;
+}
+
+void ServiceCore::NoteLoginResult(const std::string& login, bool ok) {
+  std::lock_guard<std::mutex> lock(failuresMutex_);
+  if (ok) {
+    failures_.erase(login);
+    return;
+  }
+  // Bounded: a flood of invented logins cannot grow the table for ever.
+  if (failures_.size() > 100000) failures_.clear();
+  Failures& f = failures_[login];
+  if (f.count >= kMaxFailures) f.count = 0;  // the previous lock has run out
+  if (++f.count >= kMaxFailures) f.lockedUntil = std::chrono::steady_clock::now() + std::chrono::seconds(kLockSeconds);
+}
+
 ServiceReply ServiceCore::HandleUpdateDownload(std::string_view login, std::string_view signature) {
   ServiceReply r;
   r.httpStatus = 403;
   r.contentType = "text/plain; charset=utf-8";
   r.body = "refused";
+  const std::string who(login);
+  if (LoginLocked(who)) return r;
   auto conn = pool_.Acquire();
   if (!conn) return r;
   SqlStatement q(conn->Raw(), "SELECT password_sealed FROM accounts WHERE login = ?");
   q.Bind(1, login);
-  if (login.empty() || !q.Step()) return r;
+  if (login.empty() || !q.Step()) {
+    NoteLoginResult(who, false);
+    return r;
+  }
   auto password = vault_.Open(q.Text(0), login);
   if (!password) return r;
   std::string given(Trim(signature));
   for (char& c : given) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (!ConstantTimeEquals(DigestHex(Utf8ToCp1252(std::string(login) + ":" + *password)), given)) return r;
+  if (!ConstantTimeEquals(DigestHex(Utf8ToCp1252(who + ":" + *password)), given)) {
+    NoteLoginResult(who, false);
+    return r;
+  }
+  NoteLoginResult(who, true);
   if (config_.updateFile.empty()) {
     r.httpStatus = 404;
     r.body = "no update";

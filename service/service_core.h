@@ -3,7 +3,10 @@
 // that account may reach, runs the command in one SQLite transaction and
 // answers with the envelope and gzip payload the client reads. The HTTP
 // layer (service/http_server.h) only moves bytes in and out of it.
+#include <chrono>
 #include <cstddef>
+#include <mutex>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,9 +89,23 @@ class ServiceCore {
   ServiceCore(const ServiceConfig& config, const PasswordVault::Key& key);
   ServiceReply RunCommand(std::string_view body, const std::vector<UploadPart>& parts);
 
+  // Repeated failed sign-ins: after kMaxFailures in a row a login is refused
+  // for kLockSeconds, whatever password comes, so passwords cannot be
+  // guessed at network speed. A success clears the count.
+  static constexpr int kMaxFailures = 5;
+  static constexpr int kLockSeconds = 60;
+  bool LoginLocked(const std::string& login);
+  void NoteLoginResult(const std::string& login, bool ok);
+
   ServiceConfig config_;
   PasswordVault vault_;
   SqlPool pool_;
+  std::mutex failuresMutex_;
+  struct Failures {
+    int count = 0;
+    std::chrono::steady_clock::time_point lockedUntil{};
+  };
+  std::unordered_map<std::string, Failures> failures_;
 
   friend struct CommandRun;
 };

@@ -509,5 +509,22 @@ TEST_F(ServiceE2E, UpdateDownloadNeedsTheAccountSignature) {
   EXPECT_EQ(r2->status, 404);  // no update configured for the demo
 }
 
+TEST_F(ServiceE2E, RepeatedFailuresLockTheLoginForAWhile) {
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Send(Envelope("conseil", "devine-" + std::to_string(i), 1)).code, kErrLogin);
+  // Now even the right password is refused, with the same message.
+  TAnswerHeader h = Send(Envelope("conseil", kPasswords.subscriber, 1));
+  EXPECT_EQ(h.code, kErrLogin);
+  EXPECT_EQ(h.errMsg, "Identifiant ou mot de passe incorrect.");
+  // Other accounts are not affected.
+  EXPECT_EQ(Send(Envelope("menuiserie", kPasswords.subscriber, 1)).code, 0);
+}
+
+TEST_F(ServiceE2E, ASuccessClearsEarlierFailures) {
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Send(Envelope("gestionnaire2", "faux", 1)).code, kErrLogin);
+    EXPECT_EQ(Send(Envelope("gestionnaire2", kPasswords.manager, 1)).code, 0) << round;
+  }
+}
+
 }  // namespace
 }  // namespace velmora
