@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <tuple>
 
 #include "protocol/cp1252.h"
+#include "protocol/vdate.h"
 #include "service/answer_writer.h"
 #include "service/demo_logo.h"
 #include "service/record_tables.h"
@@ -649,14 +649,9 @@ bool SeedSubscriberData(SeedState& st, const SubscriberSeed& s, int year) {
 }  // namespace
 
 int DemoYear() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-#if defined(_WIN32)
-  localtime_s(&tm, &t);
-#else
-  localtime_r(&t, &tm);
-#endif
-  return tm.tm_year + 1900;
+  int year = 0, month = 0, day = 0;
+  DecodeDate(Today(), year, month, day);
+  return year;
 }
 
 bool SeedDemo(ServiceCore& core, const DemoPasswords& passwords, std::vector<DemoLogin>& logins, std::string& error) {

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <charconv>
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -15,6 +14,7 @@
 
 #include "protocol/cp1252.h"
 #include "protocol/md5.h"
+#include "protocol/vdate.h"
 #include "service/answer_writer.h"
 #include "service/record_tables.h"
 
@@ -58,16 +58,9 @@ std::string Trim(std::string_view s) {
 }
 
 std::string NowText() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-#if defined(_WIN32)
-  localtime_s(&tm, &t);
-#else
-  localtime_r(&t, &tm);
-#endif
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-  return buf;
+  std::string text = ToIsoDateTime(Now());
+  if (text.size() > 10) text[10] = ' ';
+  return text;
 }
 
 std::string ToUpperHex(std::string hex) {
