@@ -1,6 +1,7 @@
-// Signs in against a running service when VELMORA_LIVE_SERVER names it
-// (HOST:PORT of `velmora-service --demo`); skipped otherwise. With
-// VELMORA_SCREENSHOT_DIR also set, it keeps screenshots of what it saw.
+// Signs in for real: against the service VELMORA_LIVE_SERVER names (HOST:PORT
+// of `velmora-service --demo`), else against a demo service started here on a
+// free loopback port. With VELMORA_SCREENSHOT_DIR set, it keeps screenshots of
+// what it saw.
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,9 @@
 
 #include <functional>
 
+#include "service/demo_seed.h"
+#include "service/http_server.h"
+#include "service/service_core.h"
 #include "shell/login.h"
 #include "shell/ribbon.h"
 #include "shell_fixture.h"
@@ -26,9 +30,9 @@ class LiveService : public ::testing::Test {
  protected:
   void SetUp() override {
     server_ = qgetenv("VELMORA_LIVE_SERVER").toStdString();
-    if (server_.empty()) GTEST_SKIP() << "VELMORA_LIVE_SERVER not set";
     App();
     ASSERT_TRUE(dir_.isValid());
+    if (server_.empty()) StartDemoService();
     SetFolderOverride(FolderKind::LocalData, std::filesystem::path(dir_.path().toStdString()) / "data");
     SetFolderOverride(FolderKind::Temp, std::filesystem::path(dir_.path().toStdString()));
     shots_ = QString::fromLocal8Bit(qgetenv("VELMORA_SCREENSHOT_DIR"));
@@ -36,6 +40,20 @@ class LiveService : public ::testing::Test {
   void TearDown() override {
     SetFolderOverride(FolderKind::LocalData, {});
     SetFolderOverride(FolderKind::Temp, {});
+    httpServer_.reset();
+    service_.reset();
+  }
+  void StartDemoService() {
+    ServiceConfig config;
+    config.dbPath = dir_.filePath(QStringLiteral("demo.sqlite")).toStdString();
+    std::string error;
+    service_ = ServiceCore::Open(config, error);
+    ASSERT_TRUE(service_) << error;
+    std::vector<DemoLogin> logins;
+    ASSERT_TRUE(SeedDemo(*service_, DemoPasswords{}, logins, error)) << error;
+    httpServer_ = std::make_unique<ServiceHttpServer>(*service_, false);
+    ASSERT_TRUE(httpServer_->Start("127.0.0.1", 0));
+    server_ = "127.0.0.1:" + std::to_string(httpServer_->Port());
   }
   void SignIn(TfrmMain& w, const char* user, const char* password) {
     w.login()->edt_username->setText(QString::fromUtf8(user));
@@ -56,6 +74,8 @@ class LiveService : public ::testing::Test {
   }
   std::string server_;
   QTemporaryDir dir_;
+  std::unique_ptr<ServiceCore> service_;
+  std::unique_ptr<ServiceHttpServer> httpServer_;
   QString shots_;
   MemoryDisplayedVersionStore version_;
 };
