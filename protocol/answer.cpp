@@ -12,14 +12,16 @@ namespace velmora {
 
 namespace {
 
-// The text between open and close, when open occurs and close comes after it.
+// The text between the first open and the first close of the whole text,
+// when both occur and that close comes after the open: a close tag that
+// precedes its open tag makes the element unreadable.
 bool Between(std::string_view text, std::string_view open, std::string_view close,
              std::string_view& out) {
   const size_t start = text.find(open);
   if (start == std::string_view::npos) return false;
   const size_t from = start + open.size();
-  const size_t end = text.find(close, from);
-  if (end == std::string_view::npos) return false;
+  const size_t end = text.find(close);
+  if (end == std::string_view::npos || end < from) return false;
   out = text.substr(from, end - from);
   return true;
 }

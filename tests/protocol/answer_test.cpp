@@ -55,6 +55,17 @@ TEST(AnswerHeader, TableOfEnvelopes) {
       {"code out of range", "<Code>99999999999</Code><ErrMsg>x</ErrMsg>", false, 0, "", "", 0, "",
        false},
       {"closing tag before opening tag", "</Code>1<Code>", false, 0, "", "", 0, "", false},
+      // Each end tag is the first one of the whole text, not the first after
+      // its start tag.
+      {"stray code end before the code", "</Code><Code>0</Code>" + SuccessAnswer(member), false, 0,
+       "", "", 0, "", false},
+      {"stray message end before the message", "<Code>3</Code></ErrMsg><ErrMsg>x</ErrMsg>", false,
+       3, "", "", 0, "", false},
+      {"stray version end before the version",
+       SuccessAnswer(member, "</AppVer><AppVer>206</AppVer></AppSum><AppSum>AB</AppSum>"), true, 0,
+       "", kXml, 0, "", false},
+      {"stray gzip end before the member", SuccessAnswer(member, "<x>]]></gzip></x>"), false, 0,
+       "", "", 0, "", false},
       {"empty text", "", false, 0, "", "", 0, "", false},
   };
   for (const Case& c : cases) {
