@@ -56,7 +56,7 @@ void Dispatcher::OnAnswer() {
     // The what's-new text waits for the logo download, whatever its outcome.
     if (pendingWhatsNew_ > 0) {
       pendingWhatsNew_ = 0;
-      link_.SendCommand(300, WhatsNewRequestData());
+      SendChained(300, WhatsNewRequestData());
     }
     return;
   }
@@ -92,9 +92,15 @@ void Dispatcher::OnAnswer() {
   RunCommandStep(command);
 }
 
+bool Dispatcher::SendChained(int command, const std::string& data) {
+  if (!link_.SendCommand(command, data)) return false;
+  host_.StartBusyAnimation();
+  return true;
+}
+
 bool Dispatcher::SendLogoDownload() {
   if (!store_.currentSubscriber.logo) return false;
-  return link_.SendCommand(106, SubsIdData(store_.currentSubscriber.id));
+  return SendChained(106, SubsIdData(store_.currentSubscriber.id));
 }
 
 void Dispatcher::LoginStep() {
@@ -121,7 +127,7 @@ void Dispatcher::LoginStep() {
   if (logoRequested)
     pendingWhatsNew_ = 1;
   else
-    link_.SendCommand(300, WhatsNewRequestData());
+    SendChained(300, WhatsNewRequestData());
 }
 
 void Dispatcher::SubscriberOpenedStep() {
@@ -146,7 +152,7 @@ void Dispatcher::SubscriberListStep(int command) {
   // has no subscriber to carry it.
   if (command != 116 && host_.SubscriberFormLogoPending()) {
     const int logoOwner = command == 102 ? created : id;
-    if (logoOwner > 0) link_.SendCommand(103, SubsIdData(logoOwner));
+    if (logoOwner > 0) SendChained(103, SubsIdData(logoOwner));
   }
 }
 

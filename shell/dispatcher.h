@@ -103,6 +103,9 @@ class Dispatcher {
   void ReportCorruptedData();
   bool ReadUploadAnswer(const std::filesystem::path& filePath);
   bool SendLogoDownload();
+  // A command chained from an answer: sent, and the busy animation started
+  // as for any other exchange. False when it did not start.
+  bool SendChained(int command, const std::string& data);
 
   Store& store_;
   Session& session_;

@@ -221,7 +221,7 @@ class TfrmMain : public QMainWindow, public ScreenHost, public ShellServices {
   void RunGroup(ScreenGroup group);
   int ScreenOperation(ScreenId id, ScreenOp op, ScreenOpArgs args = {});
   void ReloadScreen(ScreenId id);
-  void StartBusyAnimation();
+  void StartBusyAnimation() override;  // ScreenHost, and every SendCommand
   void TimerAnimationTimer();
   void CreateScreens();
   void ShowMessageText(const QString& text);

@@ -31,6 +31,9 @@ class ScreenHost {
   virtual void SetStatusText(std::string_view text) = 0;
   // The busy animation stops and its progress position returns to 0.
   virtual void StopBusyAnimation() = 0;
+  // The busy animation starts (position 0, one step per tick): a command
+  // chained from an answer (103, 106, 300) is under way.
+  virtual void StartBusyAnimation() = 0;
   // The login panel's "Log on" button.
   virtual void EnableLoginButton(bool enabled) = 0;
   // The login panel's error label lblError.

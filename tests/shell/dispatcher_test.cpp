@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -139,6 +140,7 @@ class RecordingHost : public ScreenHost {
 
   void SetStatusText(std::string_view t) override { Add("SetStatusText(" + std::string(t) + ")"); }
   void StopBusyAnimation() override { Add("StopBusyAnimation"); }
+  void StartBusyAnimation() override { Add("StartBusyAnimation"); }
   void EnableLoginButton(bool e) override { Add("EnableLoginButton(" + B(e) + ")"); }
   void ShowLoginError(bool v) override { Add("ShowLoginError(" + B(v) + ")"); }
   void ShowWarnings(bool s) override { Add("ShowWarnings(" + B(s) + ")"); }
@@ -486,13 +488,13 @@ TEST_F(ShellDispatcher, SubscriberStepsAndTheLogoUpload) {
   Stale(&Store::subscriberList)(store);
   Answer(102, Success(Section("Subscribers", Subscriber(50)) + Created("created_subscriber_id", 50)));
   EXPECT_EQ(IdsOf(&Store::subscriberList)(store), (std::vector<int>{50}));
-  EXPECT_EQ(host.calls, Join(kSuccess, {"DataChanged(10,0)"}));
+  EXPECT_EQ(host.calls, Join(kSuccess, {"DataChanged(10,0)", "StartBusyAnimation"}));
   ASSERT_EQ(link.sent.size(), 1u);
   EXPECT_EQ(link.sent[0], std::make_pair(103, std::string("<subs_id>50</subs_id>")));
 
   link.sent.clear();
   Answer(104, Success(Section("Subscribers", Subscriber(44))));
-  EXPECT_EQ(host.calls, Join(kSuccess, {"DataChanged(10,44)"}));
+  EXPECT_EQ(host.calls, Join(kSuccess, {"DataChanged(10,44)", "StartBusyAnimation"}));
   ASSERT_EQ(link.sent.size(), 1u);
   EXPECT_EQ(link.sent[0], std::make_pair(103, std::string("<subs_id>44</subs_id>")));
 
@@ -519,7 +521,7 @@ TEST_F(ShellDispatcher, ManagerOpensASubscriber) {
   EXPECT_EQ(store.currentFiscalPeriod->id, 7);
   EXPECT_EQ(host.calls, Join(kSuccess, {"SubscriberSessionCleared", "ResetRibbonButtons", "ClearPageModules(0,6)",
                                         "RefreshSubscriberScreens", "UpdateSessionInfo", "ShowRibbonPage(2)",
-                                        "ShowWelcome()"}));
+                                        "ShowWelcome()", "StartBusyAnimation"}));
   ASSERT_EQ(link.sent.size(), 1u);
   EXPECT_EQ(link.sent[0], std::make_pair(106, std::string("<subs_id>60</subs_id>")));
   // No what's-new text waits on this logo.
@@ -648,16 +650,17 @@ TEST_F(ShellDispatcher, SubscriberLoginWithLogoChains106ThenWhatsNewOnce) {
   EXPECT_EQ(store.clientList.size(), 1u);
   EXPECT_EQ(host.calls, Calls({"EnableLoginButton(1)", "WarningsCleared", "StopBusyAnimation", "SetStatusText(Terminé)",
                                "ShowWarnings(0)", "ShowLoginError(0)", "ShowSignedInWindow", "RefreshSubscriberScreens",
-                               "ShowWelcome()", "UpdateSessionInfo"}));
+                               "StartBusyAnimation", "ShowWelcome()", "UpdateSessionInfo"}));
   ASSERT_EQ(link.sent.size(), 1u);
   EXPECT_EQ(link.sent[0], std::make_pair(106, std::string("<subs_id>70</subs_id>")));
   EXPECT_EQ(dispatcher.pendingWhatsNew(), 1);
 
-  // The logo download fails: the what's-new text follows all the same.
+  // The logo download fails: the what's-new text follows all the same, with
+  // the busy animation running again for it.
   Answer(106, "", kAnswerFailed);
   ASSERT_EQ(link.sent.size(), 2u);
   EXPECT_EQ(link.sent[1], std::make_pair(300, std::string("<ver>205</ver>")));
-  EXPECT_EQ(host.calls, kStart);
+  EXPECT_EQ(host.calls, Join(kStart, {"StartBusyAnimation"}));
   EXPECT_EQ(dispatcher.pendingWhatsNew(), 0);
 
   Answer(106, "");
@@ -701,6 +704,8 @@ TEST_F(ShellDispatcher, RefusedLogoDownloadDoesNotHoldTheWhatsNewBack) {
   ASSERT_EQ(link.sent.size(), 2u);
   EXPECT_EQ(link.sent[1].first, 300);
   EXPECT_EQ(dispatcher.pendingWhatsNew(), 0);
+  // Nothing started, so no busy animation either.
+  EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "StartBusyAnimation"), 0);
 }
 
 TEST_F(ShellDispatcher, ManagerLogin) {
@@ -714,7 +719,7 @@ TEST_F(ShellDispatcher, ManagerLogin) {
   EXPECT_EQ(IdsOf(&Store::subscriberList)(store), (std::vector<int>{4, 5}));
   EXPECT_EQ(host.calls, Calls({"EnableLoginButton(1)", "WarningsCleared", "StopBusyAnimation", "SetStatusText(Terminé)",
                                "ShowWarnings(0)", "ShowLoginError(0)", "ShowSignedInWindow", "RefreshManagerScreens",
-                               "ShowWelcome()", "UpdateSessionInfo"}));
+                               "ShowWelcome()", "UpdateSessionInfo", "StartBusyAnimation"}));
   // No logo download for a manager, so the what's-new text goes at once.
   ASSERT_EQ(link.sent.size(), 1u);
   EXPECT_EQ(link.sent[0], std::make_pair(300, std::string("<ver>205</ver>")));
