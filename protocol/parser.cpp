@@ -213,8 +213,10 @@ bool LoadXml(std::string_view payload, LoadedXml& out, std::string& error) {
   }
   payload.remove_prefix(bom);
   // The reader walks the document with a cursor, never recursing, so depth
-  // costs memory in proportion to the input only.
-  const unsigned options = pugi::parse_default;
+  // costs memory in proportion to the input only. A text of blanks alone is
+  // still the element's text (" " stays " "); only the indentation between
+  // elements is dropped.
+  const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single;
   pugi::xml_parse_result result;
   if (encoding == PayloadEncoding::Cp1252 && HasHighBytes(payload)) {
     out.buffer = Cp1252PayloadToUtf8(payload);

@@ -119,6 +119,8 @@ TEST(Parser, TextsAreDecodedFromTheDeclaredEncoding) {
            "</Clients></answer>",
        "d\xC3\xA9" "claration", ""},
       {"\xEF\xBB\xBF" + Clients("<legalName>\xC3\xA9</legalName>" + kClientRest), "\xC3\xA9", ""},
+      // A text of blanks alone is the text, not an empty one.
+      {Clients("<legalName> </legalName><town>  </town>" + kClientRest, "ISO-8859-1"), " ", "  "},
       // Declared UTF-8 but written in 8 bits: the stray bytes are read as Windows-1252.
       {Clients("<legalName>Soci\xE9t\xE9 \xA7</legalName>" + kClientRest),
        "Soci\xC3\xA9t\xC3\xA9 \xE2\x82\xAC", ""},
