@@ -1,7 +1,5 @@
 #include "protocol/store.h"
 
-#include <cmath>
-
 namespace velmora {
 namespace {
 
@@ -15,11 +13,12 @@ bool IndexStillValid(const Index& index, const List& list) {
   return list.front().get() == index.firstSeen && list[index.covered - 1].get() == index.lastSeen;
 }
 
-// Whole days of the document's date within the current period, both ends
-// included.
+// Whole days of the date within the current period, both ends included. The
+// period's ends count as whole days too, as InFiscalPeriod counts them: a
+// period whose start was sent with a time of day still holds its first day.
 bool DayInPeriod(DateTime d, const TFiscalPeriod& period) {
-  const double day = std::floor(d.value);
-  return day >= period.date_start.value && day <= period.date_end.value;
+  const int day = d.Day();
+  return day >= period.date_start.Day() && day <= period.date_end.Day();
 }
 
 template <class T>

@@ -70,6 +70,22 @@ TEST_F(PeriodStore, InvoicesJoinThePeriodListByDayOfCreation) {
   EXPECT_EQ(store.periodInvoiceList[1]->id, 3);
 }
 
+TEST(Store, PeriodEndsSentWithATimeStillHoldTheirWholeDays) {
+  Store store;
+  auto p = std::make_unique<TFiscalPeriod>();
+  p->date_start = EncodeDateTime(2012, 1, 1, 8, 0, 0);
+  p->date_end = EncodeDateTime(2012, 12, 31, 8, 0, 0);
+  store.fiscalPeriodList.push_back(std::move(p));
+  store.SetCurrentFiscalPeriod(store.fiscalPeriodList.back().get());
+  store.AddScandoc(Doc(1, 1, EncodeDate(2012, 1, 1)));
+  store.AddScandoc(Doc(2, 1, EncodeDateTime(2012, 12, 31, 20, 0, 0)));
+  store.AddScandoc(Doc(3, 1, EncodeDateTime(2011, 12, 31, 23, 0, 0)));
+  store.AddInvoice(Invoice(1, EncodeDateTime(2012, 1, 1, 7, 0, 0)));
+  ASSERT_EQ(store.periodScandocList.size(), 2u);
+  EXPECT_EQ(store.periodScandocList[1]->id, 2);
+  EXPECT_EQ(store.periodInvoiceList.size(), 1u);
+}
+
 TEST(Store, WithoutCurrentPeriodEverythingIsInThePeriodLists) {
   Store store;
   store.AddScandoc(Doc(1, 2, EncodeDate(1990, 1, 1)));
