@@ -12,7 +12,14 @@ CommandChannel::CommandChannel(Session& session, Store& store, std::string local
     : session_(session), store_(store), localDataFolder_(std::move(localDataFolder)) {}
 
 void CommandChannel::SetCompletionHandler(std::function<void()> handler) {
-  sender_.SetCompletionHandler(std::move(handler));
+  if (!handler) {
+    sender_.SetCompletionHandler({});
+    return;
+  }
+  sender_.SetCompletionHandler([this, handler = std::move(handler)] {
+    answerWaiting_ = true;
+    handler();
+  });
 }
 
 void CommandChannel::SetRefusalHandler(std::function<void(const std::string&)> handler) {
@@ -57,7 +64,7 @@ bool CommandChannel::SendCommand(int command, std::string_view dataUtf8) {
   }
   // One request at a time: a second one would overwrite the job the worker
   // is carrying, and its answer would be read as the first one's.
-  if (sender_.Busy()) return false;
+  if (Busy()) return false;
   const int previous = session_.lastCommand;
   session_.lastCommand = command;
   std::string body = BuildEnvelope(session_, store_.currentFiscalPeriod, command, dataUtf8);
@@ -69,6 +76,7 @@ bool CommandChannel::SendCommand(int command, std::string_view dataUtf8) {
 }
 
 bool CommandChannel::StartExchange(const std::string& url, std::string body) {
+  if (answerWaiting_) return false;
   TransferJob job;
   job.url = url;
   job.body = std::move(body);
@@ -84,6 +92,7 @@ bool CommandChannel::StartExchange(const std::string& url, std::string body) {
 }
 
 bool CommandChannel::DownloadDocument(int scandocId) {
+  if (answerWaiting_) return false;  // would replace the answer not yet read
   const std::string id = std::to_string(scandocId);
   TransferJob job;
   job.url = session_.ServiceUrl();
@@ -96,6 +105,7 @@ bool CommandChannel::DownloadDocument(int scandocId) {
 
 bool CommandChannel::Upload(int command, const std::string& element, int id,
                             const std::string& filePath, const std::string& fileField) {
+  if (answerWaiting_) return false;  // would replace the answer not yet read
   TransferJob job;
   job.url = session_.ServiceUrl();
   job.body = BuildEnvelope(session_, store_.currentFiscalPeriod, command,

@@ -3,6 +3,7 @@
 // rule, lastCommand, the envelope and the hand-over to the transport, and the
 // synchronous file transfers. The shell owns one and marshals its completion
 // handler to the window thread, where the dispatcher reads answerText().
+#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,8 +23,14 @@ class CommandChannel {
   CommandChannel(const CommandChannel&) = delete;
   CommandChannel& operator=(const CommandChannel&) = delete;
 
-  // Called on the worker thread after every worker exchange.
+  // Called on the worker thread after every worker exchange. From then on
+  // the answer waits for its reader: no other exchange starts (worker or
+  // synchronous) until AnswerTaken() says the answer was read, so a command
+  // sent in between cannot replace lastCommand and answerText under it.
   void SetCompletionHandler(std::function<void()> handler);
+  // The dispatcher has taken the last worker answer (it runs on the window
+  // thread, before any command it chains).
+  void AnswerTaken() { answerWaiting_ = false; }
   // Shows a refusal (the old ShowError): gets the refusal text.
   void SetRefusalHandler(std::function<void(const std::string&)> handler);
   // The id part of a mode-2 file name: the awaited document for 42, the
@@ -35,8 +42,8 @@ class CommandChannel {
 
   // Checks the permission rule, sets lastCommand, builds the envelope and
   // starts the exchange. False when refused (the refusal handler got the
-  // text, lastCommand unchanged) or when an exchange is already running
-  // (nothing changed, nothing shown).
+  // text, lastCommand unchanged) or when an exchange is already running or
+  // its answer was not yet taken (nothing changed, nothing shown).
   bool SendCommand(int command, std::string_view dataUtf8);
   // Starts a worker exchange of body, in the mode lastCommand calls for.
   bool StartExchange(const std::string& url, std::string body);
@@ -54,7 +61,8 @@ class CommandChannel {
   std::string answerText() const { return sender_.answerText(); }
   int answerStatus() const { return sender_.answerStatus(); }
   std::string lastError() const { return sender_.lastError(); }
-  bool Busy() const { return sender_.Busy(); }
+  // An exchange runs, or its answer waits for AnswerTaken().
+  bool Busy() const { return answerWaiting_ || sender_.Busy(); }
 
   const std::string& localDataFolder() const { return localDataFolder_; }
   // The file a mode-2 command writes (empty for other modes); public so the
@@ -76,6 +84,7 @@ class CommandChannel {
   std::function<std::string(int)> resolver_;
   std::function<void()> pump_;
   TMd5Stream md5_;
+  std::atomic<bool> answerWaiting_{false};
   TRequestSender sender_;
 };
 

@@ -46,6 +46,7 @@ void Dispatcher::ShowError(std::string text) {
 }
 
 void Dispatcher::OnAnswer() {
+  link_.AnswerTaken();
   const int command = session_.lastCommand;
   if (command == 1) host_.EnableLoginButton(true);
   ClearWarnings();

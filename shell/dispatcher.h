@@ -25,6 +25,10 @@ class CommandLink {
   virtual std::string answerText() const = 0;
   // 1 completed, 2 failed.
   virtual int answerStatus() const = 0;
+  // The answer of the last worker exchange is being read: the sending side
+  // may start the next exchange (until now it holds every other one back, so
+  // that nothing replaces the answer before it is read).
+  virtual void AnswerTaken() {}
 };
 
 // Adapts any channel with SendCommand/answerText/answerStatus (the shell's
@@ -36,6 +40,7 @@ class CommandLinkTo final : public CommandLink {
   bool SendCommand(int command, std::string_view data) override { return channel_.SendCommand(command, data); }
   std::string answerText() const override { return channel_.answerText(); }
   int answerStatus() const override { return channel_.answerStatus(); }
+  void AnswerTaken() override { channel_.AnswerTaken(); }
 
  private:
   Channel& channel_;

@@ -105,6 +105,24 @@ TEST_F(Channel, SecondCommandWhileOneRunsIsNotSent) {
   release.set_value();
   WaitForCompletions(1);
   EXPECT_EQ(server_.Requests().size(), 1u);
+
+  // The answer is in, but not yet read: nothing may replace it or
+  // lastCommand, neither a worker command nor a synchronous transfer.
+  EXPECT_TRUE(channel_.Busy());
+  EXPECT_FALSE(channel_.SendCommand(24, ""));
+  EXPECT_FALSE(channel_.DownloadDocument(5));
+  EXPECT_FALSE(channel_.UploadInvoicePdf((dir_ / "none.pdf").string(), 1));
+  EXPECT_EQ(session_.lastCommand, 21);
+  EXPECT_EQ(channel_.answerText(), "first");
+  EXPECT_EQ(server_.Requests().size(), 1u);
+
+  // Once it was taken the next command goes.
+  channel_.AnswerTaken();
+  EXPECT_FALSE(channel_.Busy());
+  ASSERT_TRUE(channel_.SendCommand(24, ""));
+  WaitForCompletions(2);
+  EXPECT_EQ(session_.lastCommand, 24);
+  EXPECT_EQ(server_.Requests().size(), 2u);
 }
 
 TEST_F(Channel, WorkerFileCommandsWriteTheirFiles) {
@@ -126,6 +144,7 @@ TEST_F(Channel, WorkerFileCommandsWriteTheirFiles) {
                {300, "ver205.rtf"}, {400, "folder_help.xml"}, {103, ""}};
   for (const auto& c : cases) {
     const int before = done;
+    channel.AnswerTaken();  // as the dispatcher does with each answer
     ASSERT_TRUE(channel.SendCommand(c.command, "<x/>")) << c.command;
     std::unique_lock lock(m);
     ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return done > before; }));

@@ -114,15 +114,19 @@ std::string PeriodRefresh() {
 class FakeLink : public CommandLink {
  public:
   bool SendCommand(int command, std::string_view data) override {
+    // A chained command may start only once the answer was taken.
+    EXPECT_GT(taken, 0) << "command " << command << " sent before the answer was taken";
     sent.emplace_back(command, std::string(data));
     return accept;
   }
   std::string answerText() const override { return text; }
   int answerStatus() const override { return status; }
+  void AnswerTaken() override { ++taken; }
 
   std::string text;
   int status = kAnswerCompleted;
   bool accept = true;
+  int taken = 0;  // AnswerTaken calls during the current answer
   std::vector<std::pair<int, std::string>> sent;
 };
 
@@ -233,7 +237,10 @@ class ShellDispatcher : public ::testing::Test {
     link.text = text;
     link.status = status;
     host.calls.clear();
+    link.taken = 0;
     dispatcher.OnAnswer();
+    // Every answer, whatever its path, frees the channel exactly once.
+    EXPECT_EQ(link.taken, 1) << "command " << command;
   }
 
   Store store;
