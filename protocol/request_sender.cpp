@@ -126,7 +126,10 @@ bool Perform(const TransferJob& job, std::chrono::seconds stallTimeout,
     curl_mimepart* file = curl_mime_addpart(mime.get());
     curl_mime_name(file, job.fileField.c_str());
     curl_mime_data(file, fileBytes.data(), fileBytes.size());
-    curl_mime_filename(file, PathOf(job.localFile).filename().string().c_str());
+    // The name as UTF-8 on every platform (path::string() would convert it
+    // to the ANSI code page on Windows and fail on other characters).
+    const std::u8string fileName = PathOf(job.localFile).filename().u8string();
+    curl_mime_filename(file, std::string(fileName.begin(), fileName.end()).c_str());
     curl_mime_type(file, "image/gif");
     curl_mimepart* message = curl_mime_addpart(mime.get());
     curl_mime_name(message, "inputmessage");

@@ -90,9 +90,11 @@ TEST_F(Transport, PostKeepsTheAnswerText) {
 TEST_F(Transport, MultipartSendsTheFileFirstAsGifThenTheMessage) {
   server_.SetReply(200, "uploaded");
   const std::string pdf = std::string("%PDF-1.4\n\x00\xFF\r\n", 14) + std::string(5000, 'x');
-  WriteFile(dir_ / "facture 12.pdf", pdf);
+  const fs::path local = dir_ / fs::path(u8"relev\u00e9 12.pdf");
+  WriteFile(local, pdf);
   TransferJob job = Job(kModeMultipart, "<Request><cmd>41</cmd></Request>");
-  job.localFile = (dir_ / "facture 12.pdf").string();
+  const std::u8string localUtf8 = local.u8string();
+  job.localFile.assign(localUtf8.begin(), localUtf8.end());
   job.fileField = "scandoc";
   EXPECT_EQ(Exchange(job), kAnswerDone);
   EXPECT_EQ(sender_.answerText(), "uploaded");
@@ -102,7 +104,7 @@ TEST_F(Transport, MultipartSendsTheFileFirstAsGifThenTheMessage) {
   ASSERT_EQ(requests[0].parts.size(), 2u);
   const auto& file = requests[0].parts[0];
   EXPECT_EQ(file.name, "scandoc");
-  EXPECT_EQ(file.filename, "facture 12.pdf");
+  EXPECT_EQ(file.filename, "relev\xC3\xA9 12.pdf");  // UTF-8, as the name is held
   EXPECT_EQ(file.contentType, "image/gif");
   EXPECT_EQ(file.content, pdf);
   EXPECT_EQ(requests[0].parts[1].name, "inputmessage");
