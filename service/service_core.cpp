@@ -766,22 +766,35 @@ ServiceReply ServiceCore::RunCommand(std::string_view body, const std::vector<Up
   return reply;
 }
 
+// The table keys logins by their digest: a request may carry a login of
+// megabytes, and the table must stay small whatever comes.
+static std::string FailureKey(const std::string& login) { return DigestHex(login); }
+
 bool ServiceCore::LoginLocked(const std::string& login) {
+  const std::string key = FailureKey(login);
   std::lock_guard<std::mutex> lock(failuresMutex_);
-  auto it = failures_.find(login);
+  auto it = failures_.find(key);
   return it != failures_.end() && it->second.count >= kMaxFailures &&
          std::chrono::steady_clock::now() < it->second.lockedUntil;
 }
 
 void ServiceCore::NoteLoginResult(const std::string& login, bool ok) {
+  const std::string key = FailureKey(login);
   std::lock_guard<std::mutex> lock(failuresMutex_);
   if (ok) {
-    failures_.erase(login);
+    failures_.erase(key);
     return;
   }
-  // Bounded: a flood of invented logins cannot grow the table for ever.
-  if (failures_.size() > 100000) failures_.clear();
-  Failures& f = failures_[login];
+  // Bounded: a flood of invented logins cannot grow the table for ever, nor
+  // lift a lock that is running: only counts that hold no lock are dropped.
+  if (failures_.size() >= kMaxTrackedLogins && !failures_.contains(key)) {
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(failures_, [&](const auto& entry) {
+      return entry.second.count < kMaxFailures || entry.second.lockedUntil <= now;
+    });
+    if (failures_.size() >= kMaxTrackedLogins) return;
+  }
+  Failures& f = failures_[key];
   if (f.count >= kMaxFailures) f.count = 0;  // the previous lock has run out
   if (++f.count >= kMaxFailures) f.lockedUntil = std::chrono::steady_clock::now() + std::chrono::seconds(kLockSeconds);
 }

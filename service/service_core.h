@@ -94,6 +94,7 @@ class ServiceCore {
   // guessed at network speed. A success clears the count.
   static constexpr int kMaxFailures = 5;
   static constexpr int kLockSeconds = 60;
+  static constexpr size_t kMaxTrackedLogins = 100000;
   bool LoginLocked(const std::string& login);
   void NoteLoginResult(const std::string& login, bool ok);
 
