@@ -34,8 +34,8 @@
 
 #include "protocol/answer.h"
 #include "protocol/md5.h"
-#include "service/demo_seed.h"
-#include "service/service_core.h"
+#include "service/demoSeed.h"
+#include "service/serviceCore.h"
 
 using namespace velmora;
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_io.h"
+#include "platform/fileIo.h"
 #include "platform/utf8.h"
 #include "protocol/cp1252.h"
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/file_io.h"
+#include "platform/fileIo.h"
 #include "protocol/cp1252.h"
 
 namespace velmora {

@@ -1,6 +1,6 @@
 #include "protocol/envelope.h"
 
-#include "protocol/command_catalogue.h"
+#include "protocol/commandCatalogue.h"
 #include "protocol/cp1252.h"
 #include "protocol/md5.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "service/demo_seed.h"
-#include "service/http_server.h"
-#include "service/service_core.h"
+#include "service/demoSeed.h"
+#include "service/httpServer.h"
+#include "service/serviceCore.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "platform/pdf_viewer.h"
-#include "protocol/command_channel.h"
+#include "platform/pdfViewer.h"
+#include "protocol/commandChannel.h"
 #include "protocol/envelope.h"
 #include "shell/appRules.h"
 #include "shell/folders.h"

@@ -4,14 +4,12 @@
 #include <optional>
 
 #include "protocol/answer.h"
-#include "protocol/command_catalogue.h"
+#include "protocol/commandCatalogue.h"
 #include "protocol/envelope.h"
-#include "protocol/request_sender.h"
+#include "protocol/requestSender.h"
 #include "protocol/session.h"
 #include "protocol/store.h"
-#ifdef VELMORA_PROBE_STORE
-#include "tools/store_json.h"
-#endif
+#include "tools/storeJson.h"
 
 namespace velmora {
 
@@ -114,12 +112,6 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::string& er
     return false;
   }
   if (positional.size() == 2) o.data = positional[1];
-#ifndef VELMORA_PROBE_STORE
-  if (o.json || o.store) {
-    error = "this build has no store dump";
-    return false;
-  }
-#endif
   if (o.json && o.store) {
     error = "--json and --store exclude each other";
     return false;
@@ -188,20 +180,17 @@ class Probe {
     }
     if (command == 1) managerLogin_ = header.functionalSupport;
     payload_ = header.data;
-#ifdef VELMORA_PROBE_STORE
     if ((o_.json || o_.store) && !payload_.empty() &&
         !RunEntryForCommand(store_, command, command == 1 && managerLogin_, payload_)) {
       // Some answers carry nothing the client parses; the dump says what is there.
       err_ << "note: the answer to command " << command << " left the store as it was"
            << (store_.parseErrorText.empty() ? "" : " (" + store_.parseErrorText + ")") << "\n";
     }
-#endif
     return kProbeSuccess;
   }
 
   int Finish(int status) {
     if (status != kProbeSuccess) return status;
-#ifdef VELMORA_PROBE_STORE
     if (o_.json) {
       out_ << StoreToJson(store_) << "\n";
       return kProbeSuccess;
@@ -210,7 +199,6 @@ class Probe {
       out_ << StoreSummary(store_);
       return kProbeSuccess;
     }
-#endif
     out_.write(payload_.data(), std::streamsize(payload_.size()));
     if (!fileAnswer_ && !payload_.empty() && payload_.back() != '\n') out_ << "\n";
     return kProbeSuccess;

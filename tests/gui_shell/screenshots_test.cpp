@@ -10,7 +10,7 @@
 #include "shell/warnings.h"
 
 #include <QTabWidget>
-#include "shell_fixture.h"
+#include "shellFixture.h"
 
 namespace velmora::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/file_io.h"
+#include "platform/fileIo.h"
 #include "platform/rtf.h"
 
 namespace velmora {

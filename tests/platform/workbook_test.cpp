@@ -7,7 +7,7 @@
 #include <functional>
 #include <limits>
 
-#include "platform/file_io.h"
+#include "platform/fileIo.h"
 #include "platform/workbook.h"
 
 namespace velmora {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gzip_member.h"
+#include "gzipMember.h"
 
 namespace velmora {
 namespace {

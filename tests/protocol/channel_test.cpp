@@ -1,4 +1,4 @@
-#include "protocol/command_channel.h"
+#include "protocol/commandChannel.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <future>
 #include <random>
 
-#include "loopback_server.h"
+#include "loopbackServer.h"
 #include "protocol/envelope.h"
 #include "protocol/store.h"
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "protocol/command_catalogue.h"
+#include "protocol/commandCatalogue.h"
 
 namespace velmora {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <sstream>
 
-#include "gzip_member.h"
-#include "loopback_server.h"
+#include "gzipMember.h"
+#include "loopbackServer.h"
 
 namespace velmora {
 namespace {

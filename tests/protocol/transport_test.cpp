@@ -1,4 +1,4 @@
-#include "protocol/request_sender.h"
+#include "protocol/requestSender.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <future>
 #include <random>
 
-#include "loopback_server.h"
+#include "loopbackServer.h"
 
 namespace velmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "service/sqlite_db.h"
+#include "service/sqliteDb.h"
 
 #include <sqlite3.h>
 

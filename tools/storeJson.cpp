@@ -1,4 +1,4 @@
-#include "tools/store_json.h"
+#include "tools/storeJson.h"
 
 #include <charconv>
 #include <cmath>

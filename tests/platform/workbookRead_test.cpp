@@ -7,7 +7,7 @@
 #include <fstream>
 #include <map>
 
-#include "platform/file_io.h"
+#include "platform/fileIo.h"
 #include "platform/workbook.h"
 
 namespace velmora {

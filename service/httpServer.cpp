@@ -1,4 +1,4 @@
-#include "service/http_server.h"
+#include "service/httpServer.h"
 
 #include <httplib.h>
 

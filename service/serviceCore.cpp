@@ -1,4 +1,4 @@
-#include "service/service_core.h"
+#include "service/serviceCore.h"
 
 #include <pugixml.hpp>
 
@@ -15,8 +15,8 @@
 #include "protocol/cp1252.h"
 #include "protocol/md5.h"
 #include "protocol/vdate.h"
-#include "service/answer_writer.h"
-#include "service/record_tables.h"
+#include "service/answerWriter.h"
+#include "service/recordTables.h"
 
 namespace velmora {
 namespace fs = std::filesystem;

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "service/answer_writer.h"
-#include "service/sqlite_db.h"
+#include "service/answerWriter.h"
+#include "service/sqliteDb.h"
 
 namespace velmora {
 

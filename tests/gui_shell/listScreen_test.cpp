@@ -12,7 +12,7 @@
 
 #include "shell/coumnSettings.h"
 #include "shell/utils.h"
-#include "shell_fixture.h"
+#include "shellFixture.h"
 
 namespace velmora::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/pdf_viewer.h"
+#include "platform/pdfViewer.h"
 
 #include <QAction>
 #include <QBuffer>

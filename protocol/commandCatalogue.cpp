@@ -1,4 +1,4 @@
-#include "protocol/command_catalogue.h"
+#include "protocol/commandCatalogue.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // The local service: reads one signed request, checks who sends it and what
 // that account may reach, runs the command in one SQLite transaction and
 // answers with the envelope and gzip payload the client reads. The HTTP
-// layer (service/http_server.h) only moves bytes in and out of it.
+// layer (service/httpServer.h) only moves bytes in and out of it.
 #include <chrono>
 #include <cstddef>
 #include <mutex>
@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "service/password_vault.h"
-#include "service/sqlite_db.h"
+#include "service/passwordVault.h"
+#include "service/sqliteDb.h"
 
 namespace velmora {
 

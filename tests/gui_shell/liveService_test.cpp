@@ -11,12 +11,12 @@
 
 #include <functional>
 
-#include "service/demo_seed.h"
-#include "service/http_server.h"
-#include "service/service_core.h"
+#include "service/demoSeed.h"
+#include "service/httpServer.h"
+#include "service/serviceCore.h"
 #include "shell/login.h"
 #include "shell/ribbon.h"
-#include "shell_fixture.h"
+#include "shellFixture.h"
 
 namespace velmora::testing {
 namespace {

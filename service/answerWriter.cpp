@@ -1,4 +1,4 @@
-#include "service/answer_writer.h"
+#include "service/answerWriter.h"
 
 #include <zlib.h>
 

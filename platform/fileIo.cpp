@@ -1,4 +1,4 @@
-#include "platform/file_io.h"
+#include "platform/fileIo.h"
 
 #include <atomic>
 #include <chrono>

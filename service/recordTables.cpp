@@ -1,4 +1,4 @@
-#include "service/record_tables.h"
+#include "service/recordTables.h"
 
 #include <charconv>
 #include <deque>

@@ -9,7 +9,7 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
-#include "platform/pdf_viewer.h"
+#include "platform/pdfViewer.h"
 
 namespace velmora {
 namespace {

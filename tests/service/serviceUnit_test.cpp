@@ -7,10 +7,10 @@
 #include <random>
 
 #include "protocol/answer.h"
-#include "service/answer_writer.h"
-#include "service/password_vault.h"
-#include "service/record_tables.h"
-#include "service/service_core.h"
+#include "service/answerWriter.h"
+#include "service/passwordVault.h"
+#include "service/recordTables.h"
+#include "service/serviceCore.h"
 
 namespace velmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "service/password_vault.h"
+#include "service/passwordVault.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

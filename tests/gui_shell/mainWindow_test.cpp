@@ -17,7 +17,7 @@
 #include "shell/settingsDialog.h"
 #include "shell/warningsPanel.h"
 #include "shell/wellcome.h"
-#include "shell_fixture.h"
+#include "shellFixture.h"
 
 namespace velmora::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/file_io.h"
+#include "platform/fileIo.h"
 #include "platform/workbook.h"
 
 namespace velmora {

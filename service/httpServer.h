@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "service/service_core.h"
+#include "service/serviceCore.h"
 
 namespace velmora {
 

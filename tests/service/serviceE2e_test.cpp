@@ -13,10 +13,10 @@
 #include "protocol/parser.h"
 #include "protocol/session.h"
 #include "protocol/store.h"
-#include "service/demo_logo.h"
-#include "service/demo_seed.h"
-#include "service/http_server.h"
-#include "service/service_core.h"
+#include "service/demoLogo.h"
+#include "service/demoSeed.h"
+#include "service/httpServer.h"
+#include "service/serviceCore.h"
 
 namespace velmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "service/demo_seed.h"
+#include "service/demoSeed.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,9 +7,9 @@
 
 #include "protocol/cp1252.h"
 #include "protocol/vdate.h"
-#include "service/answer_writer.h"
-#include "service/demo_logo.h"
-#include "service/record_tables.h"
+#include "service/answerWriter.h"
+#include "service/demoLogo.h"
+#include "service/recordTables.h"
 
 namespace velmora {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/file_io.h"
+#include "platform/fileIo.h"
 #include "platform/workbook.h"
 
 namespace velmora {

@@ -1,8 +1,8 @@
-#include "protocol/command_channel.h"
+#include "protocol/commandChannel.h"
 
 #include <filesystem>
 
-#include "protocol/command_catalogue.h"
+#include "protocol/commandCatalogue.h"
 #include "protocol/envelope.h"
 #include "protocol/store.h"
 

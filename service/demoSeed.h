@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "service/service_core.h"
+#include "service/serviceCore.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "protocol/request_sender.h"
+#include "protocol/requestSender.h"
 
 #include <curl/curl.h>
 

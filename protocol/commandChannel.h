@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "protocol/md5.h"
-#include "protocol/request_sender.h"
+#include "protocol/requestSender.h"
 #include "protocol/session.h"
 
 namespace velmora {
