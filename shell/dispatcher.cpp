@@ -28,6 +28,18 @@ bool IsFileDownloadCommand(int command) {
 // that already answers in UTF-8 is taken as it is.
 std::string ServiceMessage(const std::string& wire) { return IsValidUtf8(wire) ? wire : Cp1252ToUtf8(wire); }
 
+// Each chart of accounts has its own post administration and ledger view;
+// an answer about posts reaches both, whichever chart is in use.
+constexpr ScreenId kPostAdministrations[] = {kScreenProductAndServicesNew,
+                                             kScreenProductAndServices};
+constexpr ScreenId kLedgerViews[] = {kScreenPosteView, kScreenPosteViewNew};
+
+ScreenOpArgs PayloadArgs(std::string_view payload) {
+  ScreenOpArgs args;
+  args.text = payload;
+  return args;
+}
+
 }  // namespace
 
 std::string WhatsNewRequestData() { return "<ver>" + std::to_string(kClientBuild) + "</ver>"; }
@@ -39,6 +51,14 @@ Dispatcher::Dispatcher(Store& store, Session& session, CommandLink& link, Screen
 bool Dispatcher::IsSilentCommand(int command) { return command == 103 || command == 106; }
 
 void Dispatcher::NotifyDataChanged(int kind, int id) { host_.DataChanged(kind, id); }
+
+int Dispatcher::Run(ScreenId screen, ScreenOp op, const ScreenOpArgs& args) {
+  return host_.RunScreenOperation(screen, op, args);
+}
+
+void Dispatcher::RunEach(std::span<const ScreenId> screens, ScreenOp op, const ScreenOpArgs& args) {
+  for (ScreenId screen : screens) Run(screen, op, args);
+}
 
 void Dispatcher::ShowError(std::string text) {
   AddWarning(kWarningKindError, std::move(text));
@@ -144,14 +164,14 @@ void Dispatcher::SubscriberOpenedStep() {
 }
 
 void Dispatcher::SubscriberListStep(int command) {
-  const int id = command == 104 ? host_.SubscriberFormEditedId() : 0;
+  const int id = command == 104 ? Run(kScreenSubscribers, ScreenOp::EditedSubscriberId) : 0;
   store_.ClearSubscribers();
   int created = 0;
   ParseSubscribers(store_, header_.data, &created);
   NotifyDataChanged(kChangedSubscribers, id);
   // The logo goes with the subscriber just created or modified; a deletion
   // has no subscriber to carry it.
-  if (command != 116 && host_.SubscriberFormLogoPending()) {
+  if (command != 116 && Run(kScreenSubscribers, ScreenOp::LogoPending) != 0) {
     const int logoOwner = command == 102 ? created : id;
     if (logoOwner > 0) SendChained(103, SubsIdData(logoOwner));
   }
@@ -175,10 +195,10 @@ void Dispatcher::RunCommandStep(int command) {
       store_.ClearPosts();
       ParsePosts(store_, data, &created);
       NotifyDataChanged(kChangedPosts, created);
-      if (command == 11) host_.PostAdministrationSelectPost(created);
+      if (command == 11) RunEach(kPostAdministrations, ScreenOp::SelectPost, {created});
       if (command == 12) {
-        host_.PostAdministrationSelectEdited();
-        host_.LedgerViewsSelectEditedPost();
+        RunEach(kPostAdministrations, ScreenOp::SelectEditedPost);
+        RunEach(kLedgerViews, ScreenOp::LedgerSelectEditedPost);
       }
       break;
     case 16:
@@ -211,18 +231,19 @@ void Dispatcher::RunCommandStep(int command) {
     case 40:
       store_.ClearDocExtraInfo();
       ParseDocinfo(store_, data);
-      host_.DocTypeViewReload();
-      host_.EnvelopRefreshDocumentRow();
-      host_.MatchingRefreshBasketRow(host_.EnvelopLastEditedDocumentId());
-      host_.PermanentReload();
-      host_.SaisieRefresh();
+      Run(kScreenDocTypeView, ScreenOp::Reload);
+      Run(kScreenEnvelop, ScreenOp::RefreshDocumentRow);
+      Run(kScreenMatching, ScreenOp::RefreshBasketRow,
+          {Run(kScreenEnvelop, ScreenOp::LastEditedDocumentId)});
+      Run(kScreenPermanent, ScreenOp::Reload);
+      Run(kScreenSaisie, ScreenOp::Reload);
       break;
     case 42:
-      host_.EnvelopShowDownloadedPdf();
-      host_.DocTypeViewShowDownloadedPdf();
+      Run(kScreenEnvelop, ScreenOp::ShowDownloadedPdf);
+      Run(kScreenDocTypeView, ScreenOp::ShowDownloadedPdf);
       break;
     case 44:
-      host_.DocumentsToggleChecked();
+      Run(kScreenDocuments, ScreenOp::ToggleChecked);
       break;
     case 46:
       store_.ClearScandocs();
@@ -236,26 +257,27 @@ void Dispatcher::RunCommandStep(int command) {
     case 59:
       store_.ClearProposals();
       ParseProposals(store_, data);
-      host_.ProposalsReloadFromTop();
+      Run(kScreenProposal, ScreenOp::ReloadFromTop);
       break;
     case 61:
     case 62:
     case 67:
     case 68:
       if (command == 61) {
-        const int proposalId = host_.InvoiceWizardProposalId();
+        const int proposalId = Run(kScreenInvoiceWizard, ScreenOp::WizardProposalId);
         if (proposalId > 0) {
           if (TProposal* proposal = store_.FindProposal(proposalId)) proposal->status = 2;
-          host_.ProposalsReload();
+          Run(kScreenProposal, ScreenOp::Reload);
         }
       }
       store_.ClearInvoices();
-      if (ParseInvoices(store_, data)) host_.InvoicesRecomputeAndFill();
-      host_.InvoicesRefreshDetails();
+      if (ParseInvoices(store_, data)) Run(kScreenInvoices, ScreenOp::RecomputeAndFill);
+      Run(kScreenInvoices, ScreenOp::RefreshDetails);
       break;
     case 66: {
       int number = 0;
-      if (ParseInvoiceNumber(store_, data, number)) host_.InvoicesFinishSending(number);
+      if (ParseInvoiceNumber(store_, data, number))
+        Run(kScreenInvoices, ScreenOp::FinishSending, {number});
       break;
     }
     case 71:
@@ -277,7 +299,8 @@ void Dispatcher::RunCommandStep(int command) {
       NotifyDataChanged(kChangedBankflows, 0);
       break;
     case 83:
-      host_.MatchingRefreshBankComment(host_.BankflowApplyEditedComment());
+      Run(kScreenMatching, ScreenOp::RefreshBankComment,
+          {Run(kScreenBankflow, ScreenOp::ApplyEditedComment)});
       break;
     case 99:
       store_.ClearScandocs();
@@ -289,10 +312,10 @@ void Dispatcher::RunCommandStep(int command) {
       host_.UpdateSessionInfo();
       if (ParsePeriodRefresh(store_, data)) {
         host_.RefreshAfterMatching();
-        host_.FiscalPeriodFillPeriods();
-        host_.InitialPostsReload();
-        host_.PostAdministrationReload();
-        host_.LedgerViewsReload();
+        Run(kScreenFiscalPeriod, ScreenOp::FillPeriods);
+        Run(kScreenInitialPosts, ScreenOp::Reload);
+        RunEach(kPostAdministrations, ScreenOp::Reload);
+        RunEach(kLedgerViews, ScreenOp::Reload);
         host_.UpdateSessionInfo();
       } else {
         ReportCorruptedData();
@@ -313,7 +336,7 @@ void Dispatcher::RunCommandStep(int command) {
       SubscriberOpenedStep();
       break;
     case 107:
-      host_.SubscriberFormShowLogo();
+      Run(kScreenSubscribers, ScreenOp::ShowLogo);
       break;
     case 111:
     case 118:
@@ -322,15 +345,15 @@ void Dispatcher::RunCommandStep(int command) {
       NotifyDataChanged(kChangedFuncSupports, 0);
       break;
     case 131:
-      host_.MonitoringAnswer(data);
+      Run(kScreenMonitoring, ScreenOp::MonitoringAnswer, PayloadArgs(data));
       break;
     case 150:
     case 151:
       if (store_.currentFiscalPeriod != nullptr) store_.currentFiscalPeriod->status = command == 150 ? 1 : 0;
       host_.UpdateSessionInfo();
-      host_.FiscalPeriodFillPeriods();
-      host_.EnvelopUpdateButtons();
-      host_.BudgetSetMode(0);
+      Run(kScreenFiscalPeriod, ScreenOp::FillPeriods);
+      Run(kScreenEnvelop, ScreenOp::UpdateButtons);
+      Run(kScreenBudget, ScreenOp::SetMode, {0});
       break;
     case 200:
       host_.ShowMessage("Password is successfully changed!");
@@ -341,17 +364,17 @@ void Dispatcher::RunCommandStep(int command) {
       break;
     case 400:
       store_.ClearFolderHelp();
-      host_.DocumentsReadFolderHelpVersion();
+      Run(kScreenDocuments, ScreenOp::ReadFolderHelpVersion);
       break;
     case 401:
     case 403:
       store_.ClearAccountCodes();
       ParseAccountCodes(store_, data);
-      host_.AccountCodesReload();
-      if (command == 403) host_.PostAdministrationReload();
+      Run(kScreenAccountingCodes, ScreenOp::Reload);
+      if (command == 403) RunEach(kPostAdministrations, ScreenOp::Reload);
       break;
     case 402:
-      host_.EnvelopToggleValidated();
+      Run(kScreenEnvelop, ScreenOp::ToggleValidated);
       break;
     default:
       break;
@@ -388,9 +411,9 @@ bool Dispatcher::HandleUploadAnswer(const fs::path& filePath) { return ReadUploa
 bool Dispatcher::HandleInvoiceUploadAnswer(const fs::path& filePath) {
   if (!ReadUploadAnswer(filePath)) return false;
   store_.ClearInvoices();
-  if (ParseInvoices(store_, header_.data)) host_.InvoicesRecomputeAndFill();
+  if (ParseInvoices(store_, header_.data)) Run(kScreenInvoices, ScreenOp::RecomputeAndFill);
   host_.RefreshDocumentScreens();
-  host_.InvoicesRefreshButtons();
+  Run(kScreenInvoices, ScreenOp::RefreshButtons);
   return true;
 }
 

@@ -4,6 +4,7 @@
 // ScreenHost and the sending side only through CommandLink, so the whole
 // routing runs in tests with canned answers and no network.
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -100,6 +101,11 @@ class Dispatcher {
   int pendingWhatsNew() const { return pendingWhatsNew_; }
 
  private:
+  // The screen's operation through the host; the screen's answer, 0 when
+  // the screen does not exist.
+  int Run(ScreenId screen, ScreenOp op, const ScreenOpArgs& args = {});
+  // The same operation on each screen, in order.
+  void RunEach(std::span<const ScreenId> screens, ScreenOp op, const ScreenOpArgs& args = {});
   void ShowError(std::string text);
   void RunCommandStep(int command);
   void LoginStep();

@@ -3,7 +3,7 @@
 // are refreshed, and which screens a cleared session hides.
 #include <vector>
 
-#include "shell/baseForm.h"
+#include "shell/screenOps.h"
 
 namespace velmora {
 

@@ -145,10 +145,10 @@ void TfrmMain::CreateChannel() {
   channel_->SetDownloadFileResolver([this](int command) -> std::string {
     int id = 0;
     if (command == 42) {
-      id = ScreenOperation(kScreenEnvelop, ScreenOp::PendingPdfDocument);
-      if (id <= 0) id = ScreenOperation(kScreenDocTypeView, ScreenOp::PendingPdfDocument);
+      id = RunScreenOperation(kScreenEnvelop, ScreenOp::PendingPdfDocument, {});
+      if (id <= 0) id = RunScreenOperation(kScreenDocTypeView, ScreenOp::PendingPdfDocument, {});
     } else if (command == 107) {
-      id = SubscriberFormEditedId();
+      id = RunScreenOperation(kScreenSubscribers, ScreenOp::EditedSubscriberId, {});
     }
     return std::to_string(id);
   });
@@ -630,8 +630,8 @@ void TfrmMain::ApplyAccountingType() {
   show("btnPosteAdminNew", v.newChart);
   show("btnPosteOld", !v.newChart);
   show("btnPosteAdmin", !v.newChart);
-  ScreenOperation(v.newChart ? kScreenProductAndServicesNew : kScreenProductAndServices,
-                  ScreenOp::PlaceAccountCodePicker, {v.newChart ? 1 : 0});
+  RunScreenOperation(v.newChart ? kScreenProductAndServicesNew : kScreenProductAndServices,
+                     ScreenOp::PlaceAccountCodePicker, {v.newChart ? 1 : 0});
   if (RibbonButton* b = ribbon_->button(QStringLiteral("btnDocument"))) b->setCaption(Q(v.documentCaption));
 }
 
@@ -753,7 +753,7 @@ void TfrmMain::btnMoisClick() {
 }
 
 void TfrmMain::rbEnvelopMoisClick() {
-  ScreenOperation(kScreenEnvelop, ScreenOp::GroupByMonth, {rbMois_->isChecked() ? 1 : 0});
+  RunScreenOperation(kScreenEnvelop, ScreenOp::GroupByMonth, {rbMois_->isChecked() ? 1 : 0});
 }
 
 void TfrmMain::AdvToolBarPager1HelpClick() {
@@ -779,13 +779,15 @@ TfrmBase* TfrmMain::screen(ScreenId id) {
   return screens_[static_cast<size_t>(id)];
 }
 
-int TfrmMain::ScreenOperation(ScreenId id, ScreenOp op, ScreenOpArgs args) {
+int TfrmMain::RunScreenOperation(ScreenId id, ScreenOp op, const ScreenOpArgs& args) {
   TfrmBase* s = screen(id);
-  return s ? s->RunOperation(op, args) : 0;
-}
-
-void TfrmMain::ReloadScreen(ScreenId id) {
-  if (TfrmBase* s = screen(id)) s->Reload();
+  if (!s) return 0;
+  // Reloading is every screen's own hook, not one of its named operations.
+  if (op == ScreenOp::Reload) {
+    s->Reload();
+    return 0;
+  }
+  return s->RunOperation(op, args);
 }
 
 void TfrmMain::DataChanged(int kind, int id) {
@@ -810,75 +812,12 @@ void TfrmMain::RefreshDocumentScreens() { RunGroup(kGroupDocuments); }
 void TfrmMain::RefreshAfterMatching() { RunGroup(kGroupAfterMatching); }
 
 void TfrmMain::SubscriberSessionCleared() {
-  for (ScreenId id : SubscriberSessionScreens()) ScreenOperation(id, ScreenOp::SessionCleared);
+  for (ScreenId id : SubscriberSessionScreens())
+    RunScreenOperation(id, ScreenOp::SessionCleared, {});
 }
 void TfrmMain::ManagerSessionCleared() {
-  for (ScreenId id : ManagerSessionScreens()) ScreenOperation(id, ScreenOp::SessionCleared);
+  for (ScreenId id : ManagerSessionScreens()) RunScreenOperation(id, ScreenOp::SessionCleared, {});
 }
-
-void TfrmMain::PostAdministrationSelectPost(int postId) {
-  ScreenOperation(kScreenProductAndServicesNew, ScreenOp::SelectPost, {postId});
-  ScreenOperation(kScreenProductAndServices, ScreenOp::SelectPost, {postId});
-}
-void TfrmMain::PostAdministrationSelectEdited() {
-  ScreenOperation(kScreenProductAndServicesNew, ScreenOp::SelectEditedPost);
-  ScreenOperation(kScreenProductAndServices, ScreenOp::SelectEditedPost);
-}
-void TfrmMain::PostAdministrationReload() {
-  ReloadScreen(kScreenProductAndServicesNew);
-  ReloadScreen(kScreenProductAndServices);
-}
-void TfrmMain::LedgerViewsSelectEditedPost() {
-  ScreenOperation(kScreenPosteView, ScreenOp::LedgerSelectEditedPost);
-  ScreenOperation(kScreenPosteViewNew, ScreenOp::LedgerSelectEditedPost);
-}
-void TfrmMain::LedgerViewsReload() {
-  ReloadScreen(kScreenPosteView);
-  ReloadScreen(kScreenPosteViewNew);
-}
-void TfrmMain::InitialPostsReload() { ReloadScreen(kScreenInitialPosts); }
-void TfrmMain::EnvelopRefreshDocumentRow() { ScreenOperation(kScreenEnvelop, ScreenOp::RefreshDocumentRow); }
-int TfrmMain::EnvelopLastEditedDocumentId() { return ScreenOperation(kScreenEnvelop, ScreenOp::LastEditedDocumentId); }
-void TfrmMain::EnvelopShowDownloadedPdf() { ScreenOperation(kScreenEnvelop, ScreenOp::ShowDownloadedPdf); }
-void TfrmMain::EnvelopToggleValidated() { ScreenOperation(kScreenEnvelop, ScreenOp::ToggleValidated); }
-void TfrmMain::EnvelopUpdateButtons() { ScreenOperation(kScreenEnvelop, ScreenOp::UpdateButtons); }
-void TfrmMain::DocTypeViewReload() { ReloadScreen(kScreenDocTypeView); }
-void TfrmMain::DocTypeViewShowDownloadedPdf() { ScreenOperation(kScreenDocTypeView, ScreenOp::ShowDownloadedPdf); }
-void TfrmMain::DocumentsToggleChecked() { ScreenOperation(kScreenDocuments, ScreenOp::ToggleChecked); }
-void TfrmMain::DocumentsReadFolderHelpVersion() {
-  ScreenOperation(kScreenDocuments, ScreenOp::ReadFolderHelpVersion);
-}
-void TfrmMain::PermanentReload() { ReloadScreen(kScreenPermanent); }
-void TfrmMain::MatchingRefreshBasketRow(int documentId) {
-  ScreenOperation(kScreenMatching, ScreenOp::RefreshBasketRow, {documentId});
-}
-void TfrmMain::MatchingRefreshBankComment(int bankflowId) {
-  ScreenOperation(kScreenMatching, ScreenOp::RefreshBankComment, {bankflowId});
-}
-void TfrmMain::SaisieRefresh() { ReloadScreen(kScreenSaisie); }
-int TfrmMain::BankflowApplyEditedComment() { return ScreenOperation(kScreenBankflow, ScreenOp::ApplyEditedComment); }
-void TfrmMain::ProposalsReloadFromTop() { ScreenOperation(kScreenProposal, ScreenOp::ReloadFromTop); }
-void TfrmMain::ProposalsReload() { ReloadScreen(kScreenProposal); }
-int TfrmMain::InvoiceWizardProposalId() { return ScreenOperation(kScreenInvoiceWizard, ScreenOp::WizardProposalId); }
-void TfrmMain::InvoicesRecomputeAndFill() { ScreenOperation(kScreenInvoices, ScreenOp::RecomputeAndFill); }
-void TfrmMain::InvoicesRefreshDetails() { ScreenOperation(kScreenInvoices, ScreenOp::RefreshDetails); }
-void TfrmMain::InvoicesRefreshButtons() { ScreenOperation(kScreenInvoices, ScreenOp::RefreshButtons); }
-void TfrmMain::InvoicesFinishSending(int lastNumber) {
-  ScreenOperation(kScreenInvoices, ScreenOp::FinishSending, {lastNumber});
-}
-void TfrmMain::BudgetSetMode(int mode) { ScreenOperation(kScreenBudget, ScreenOp::SetMode, {mode}); }
-void TfrmMain::FiscalPeriodFillPeriods() { ScreenOperation(kScreenFiscalPeriod, ScreenOp::FillPeriods); }
-int TfrmMain::SubscriberFormEditedId() { return ScreenOperation(kScreenSubscribers, ScreenOp::EditedSubscriberId); }
-bool TfrmMain::SubscriberFormLogoPending() {
-  return ScreenOperation(kScreenSubscribers, ScreenOp::LogoPending) != 0;
-}
-void TfrmMain::SubscriberFormShowLogo() { ScreenOperation(kScreenSubscribers, ScreenOp::ShowLogo); }
-void TfrmMain::MonitoringAnswer(std::string_view payload) {
-  ScreenOpArgs args;
-  args.text = payload;
-  ScreenOperation(kScreenMonitoring, ScreenOp::MonitoringAnswer, args);
-}
-void TfrmMain::AccountCodesReload() { ReloadScreen(kScreenAccountingCodes); }
 
 ProgressReporter& TfrmMain::progress() { return *progress_; }
 

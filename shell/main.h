@@ -118,40 +118,7 @@ class TfrmMain : public QMainWindow, public ScreenHost, public ShellServices {
   void RefreshAfterMatching() override;
   void SubscriberSessionCleared() override;
   void ManagerSessionCleared() override;
-  void PostAdministrationSelectPost(int postId) override;
-  void PostAdministrationSelectEdited() override;
-  void PostAdministrationReload() override;
-  void LedgerViewsSelectEditedPost() override;
-  void LedgerViewsReload() override;
-  void InitialPostsReload() override;
-  void EnvelopRefreshDocumentRow() override;
-  int EnvelopLastEditedDocumentId() override;
-  void EnvelopShowDownloadedPdf() override;
-  void EnvelopToggleValidated() override;
-  void EnvelopUpdateButtons() override;
-  void DocTypeViewReload() override;
-  void DocTypeViewShowDownloadedPdf() override;
-  void DocumentsToggleChecked() override;
-  void DocumentsReadFolderHelpVersion() override;
-  void PermanentReload() override;
-  void MatchingRefreshBasketRow(int documentId) override;
-  void MatchingRefreshBankComment(int bankflowId) override;
-  void SaisieRefresh() override;
-  int BankflowApplyEditedComment() override;
-  void ProposalsReloadFromTop() override;
-  void ProposalsReload() override;
-  int InvoiceWizardProposalId() override;
-  void InvoicesRecomputeAndFill() override;
-  void InvoicesRefreshDetails() override;
-  void InvoicesRefreshButtons() override;
-  void InvoicesFinishSending(int lastNumber) override;
-  void BudgetSetMode(int mode) override;
-  void FiscalPeriodFillPeriods() override;
-  int SubscriberFormEditedId() override;
-  bool SubscriberFormLogoPending() override;
-  void SubscriberFormShowLogo() override;
-  void MonitoringAnswer(std::string_view payload) override;
-  void AccountCodesReload() override;
+  int RunScreenOperation(ScreenId id, ScreenOp op, const ScreenOpArgs& args) override;
   std::string SettingsNewPassword() override;
 
   // --- ShellServices ---
@@ -219,8 +186,6 @@ class TfrmMain : public QMainWindow, public ScreenHost, public ShellServices {
   void ShowInCentre(QWidget* w);
   void ShowBudgetView(int module, int mode);
   void RunGroup(ScreenGroup group);
-  int ScreenOperation(ScreenId id, ScreenOp op, ScreenOpArgs args = {});
-  void ReloadScreen(ScreenId id);
   void StartBusyAnimation() override;  // ScreenHost, and every SendCommand
   void TimerAnimationTimer();
   void CreateScreens();

@@ -11,14 +11,15 @@
 // When the channel reports a finished worker exchange (marshalled to the
 // window thread), the window calls dispatcher_.OnAnswer(). After a
 // synchronous upload it calls dispatcher_.HandleUploadAnswer(path) or
-// HandleInvoiceUploadAnswer(path). Every operation below runs on the window
-// thread; an operation whose screen does not exist yet simply does nothing.
-// Names follow the screens' own operations (EnvelopShowDownloadedPdf is
-// TfrmEnvelop.ShowDownloadedPdf).
+// HandleInvoiceUploadAnswer(path). Every call below runs on the window
+// thread. The window's own parts (status bar, ribbon, panels, dialogs) each
+// have a call; the screens are reached through one, RunScreenOperation, by
+// screen and operation, so that a new operation needs no new call here.
 #include <string>
 #include <string_view>
 
 #include "protocol/answer.h"
+#include "shell/screenOps.h"
 
 namespace velmora {
 
@@ -67,6 +68,8 @@ class ScreenHost {
   virtual void DataChanged(int kind, int id) = 0;
 
   // --- screen groups ---
+  // The window's: it knows which screens make each group, and a subscriber
+  // refresh also refills the ribbon's month menu.
   virtual void RefreshSubscriberScreens() = 0;
   virtual void RefreshManagerScreens() = 0;
   virtual void RefreshDocumentScreens() = 0;
@@ -77,57 +80,14 @@ class ScreenHost {
   // The store's manager lists were emptied: hide the manager screens.
   virtual void ManagerSessionCleared() = 0;
 
-  // --- screen operations the answers call ---
-  // Post administrations (both charts) and ledger views (both charts).
-  virtual void PostAdministrationSelectPost(int postId) = 0;  // after 11
-  virtual void PostAdministrationSelectEdited() = 0;          // after 12
-  virtual void PostAdministrationReload() = 0;
-  virtual void LedgerViewsSelectEditedPost() = 0;  // SelectEditedPost, after 12
-  virtual void LedgerViewsReload() = 0;
-  virtual void InitialPostsReload() = 0;
-  // Envelopes.
-  virtual void EnvelopRefreshDocumentRow() = 0;
-  virtual int EnvelopLastEditedDocumentId() = 0;
-  virtual void EnvelopShowDownloadedPdf() = 0;
-  virtual void EnvelopToggleValidated() = 0;
-  virtual void EnvelopUpdateButtons() = 0;
-  // Due-date view.
-  virtual void DocTypeViewReload() = 0;
-  virtual void DocTypeViewShowDownloadedPdf() = 0;
-  // Matched documents and permanent dossier.
-  virtual void DocumentsToggleChecked() = 0;
-  virtual void DocumentsReadFolderHelpVersion() = 0;
-  virtual void PermanentReload() = 0;
-  // Matching workspace and accounting entry.
-  virtual void MatchingRefreshBasketRow(int documentId) = 0;
-  virtual void MatchingRefreshBankComment(int bankflowId) = 0;
-  virtual void SaisieRefresh() = 0;
-  // Bank lines: stores the edited comment, returns the line's id.
-  virtual int BankflowApplyEditedComment() = 0;
-  // Proposals: Reload, list shown from the top, details refreshed.
-  virtual void ProposalsReloadFromTop() = 0;
-  virtual void ProposalsReload() = 0;
-  // Invoices.
-  // The proposal the invoice wizard built its last command 61 from; 0 none.
-  virtual int InvoiceWizardProposalId() = 0;
-  virtual void InvoicesRecomputeAndFill() = 0;  // totals recomputed, list refilled
-  virtual void InvoicesRefreshDetails() = 0;    // details and buttons
-  virtual void InvoicesRefreshButtons() = 0;
-  virtual void InvoicesFinishSending(int lastNumber) = 0;
-  // Budget lines.
-  virtual void BudgetSetMode(int mode) = 0;
-  // Fiscal period.
-  virtual void FiscalPeriodFillPeriods() = 0;
-  // Subscriber form.
-  virtual int SubscriberFormEditedId() = 0;  // id of the subscriber being edited
-  virtual bool SubscriberFormLogoPending() = 0;
-  virtual void SubscriberFormShowLogo() = 0;
-  // Monitoring: the monitoring list lives with the monitoring screen, which
-  // empties it, reads the payload into it and refills its list on success.
-  virtual void MonitoringAnswer(std::string_view payload) = 0;
-  // Account codes: Reload and reselect the code.
-  virtual void AccountCodesReload() = 0;
-  // Settings dialog: the new password the user typed (for answer 200).
+  // --- the screens ---
+  // The screen's own operation; returns the screen's answer, 0 when that
+  // screen does not exist (or does not answer the operation).
+  virtual int RunScreenOperation(ScreenId screen, ScreenOp op, const ScreenOpArgs& args) = 0;
+
+  // --- the window's own dialogs ---
+  // The settings dialog is no registered screen: the window keeps the new
+  // password the user typed there until answer 200 confirms it.
   virtual std::string SettingsNewPassword() = 0;
 };
 

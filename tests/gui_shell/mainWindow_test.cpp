@@ -337,6 +337,52 @@ TEST_F(RibbonTest, ScreensHearDataChangesAndLanguageInRegistrationOrder) {
     EXPECT_EQ(Probe(w, id)->calls.back(), "DataChanged(2,55)");
 }
 
+// A probe that also hears the named operations, and answers each with
+// `answer`.
+class OperationProbe : public ProbeScreen {
+ public:
+  using ProbeScreen::ProbeScreen;
+  int RunOperation(ScreenOp op, const ScreenOpArgs& args) override {
+    calls.push_back(OperationText(op, args.a));
+    return answer;
+  }
+  static std::string OperationText(ScreenOp op, int a) {
+    return "Op" + std::to_string(static_cast<int>(op)) + "(" + std::to_string(a) + ")";
+  }
+  int answer = 0;
+};
+
+TEST_F(RibbonTest, AnswersReachTheirScreensByIdAndOperation) {
+  for (ScreenId id : {kScreenBankflow, kScreenMatching, kScreenProductAndServicesNew,
+                      kScreenProductAndServices})
+    RegisterScreen(id, [](ShellServices& s) { return new OperationProbe(s, 0); });
+  TfrmMain& w = Start();
+  auto probe = [&w](ScreenId id) { return static_cast<OperationProbe*>(w.screen(id)); };
+  for (TfrmBase* s : w.registeredScreens()) static_cast<OperationProbe*>(s)->calls.clear();
+  probe(kScreenBankflow)->answer = 77;
+
+  // One screen's answer (the bank line whose comment was edited) goes on to
+  // another screen.
+  w.session().lastCommand = 83;
+  Answer(Success(""));
+  using Calls = std::vector<std::string>;
+  EXPECT_EQ(probe(kScreenBankflow)->calls,
+            Calls{OperationProbe::OperationText(ScreenOp::ApplyEditedComment, 0)});
+  EXPECT_EQ(probe(kScreenMatching)->calls,
+            Calls{OperationProbe::OperationText(ScreenOp::RefreshBankComment, 77)});
+
+  // A reload is the screen's own Reload hook; both charts' post
+  // administrations hear it, and the absent account-codes screen is skipped.
+  w.session().lastCommand = 403;
+  Answer(Success("<AccountingCodes></AccountingCodes>"));
+  EXPECT_EQ(probe(kScreenProductAndServicesNew)->calls, Calls{"Reload"});
+  EXPECT_EQ(probe(kScreenProductAndServices)->calls, Calls{"Reload"});
+
+  EXPECT_EQ(w.RunScreenOperation(kScreenBankflow, ScreenOp::ApplyEditedComment, {}), 77);
+  EXPECT_EQ(w.RunScreenOperation(kScreenAccountingCodes, ScreenOp::ApplyEditedComment, {}), 0);
+  EXPECT_EQ(w.RunScreenOperation(kScreenBankflow, ScreenOp::Reload, {}), 0);
+}
+
 TEST_F(RibbonTest, WarningsPanelShowsLevelsAndEmptiesAtTheNextAnswer) {
   TfrmMain& w = Start();
   AddWarning(1, "w");

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,13 +131,29 @@ class FakeLink : public CommandLink {
   std::vector<std::pair<int, std::string>> sent;
 };
 
-// Records every action in call order; queries answer the configured values
-// and are not recorded.
+// One screen operation as the recording host writes it down.
+std::string Op(ScreenId screen, ScreenOp op, const ScreenOpArgs& args = {}) {
+  std::string s = "Screen" + std::to_string(screen) + ".Op" + std::to_string(static_cast<int>(op)) +
+                  "(" + std::to_string(args.a) + "," + std::to_string(args.b) + "," +
+                  std::to_string(args.c);
+  if (!args.text.empty()) s += ",\"" + std::string(args.text) + "\"";
+  return s + ")";
+}
+
+ScreenOpArgs Text(std::string_view text) {
+  ScreenOpArgs args;
+  args.text = text;
+  return args;
+}
+
+// Records every call in order: the window's own by name, every screen
+// operation (queries included) through Op. A screen operation answers what
+// the test set for that screen and operation, 0 otherwise, as for a screen
+// that does not exist.
 class RecordingHost : public ScreenHost {
  public:
   Calls calls;
-  int lastEditedDocumentId = 0, bankflowId = 0, proposalId = 0, editedSubscriberId = 0;
-  bool logoPending = false;
+  std::map<std::pair<ScreenId, ScreenOp>, int> answers;
   std::string newPassword;
 
   void Add(std::string s) { calls.push_back(std::move(s)); }
@@ -169,45 +186,11 @@ class RecordingHost : public ScreenHost {
   void RefreshAfterMatching() override { Add("RefreshAfterMatching"); }
   void SubscriberSessionCleared() override { Add("SubscriberSessionCleared"); }
   void ManagerSessionCleared() override { Add("ManagerSessionCleared"); }
-  void PostAdministrationSelectPost(int id) override { Add("PostAdministrationSelectPost(" + std::to_string(id) + ")"); }
-  void PostAdministrationSelectEdited() override { Add("PostAdministrationSelectEdited"); }
-  void PostAdministrationReload() override { Add("PostAdministrationReload"); }
-  void LedgerViewsSelectEditedPost() override { Add("LedgerViewsSelectEditedPost"); }
-  void LedgerViewsReload() override { Add("LedgerViewsReload"); }
-  void InitialPostsReload() override { Add("InitialPostsReload"); }
-  void EnvelopRefreshDocumentRow() override { Add("EnvelopRefreshDocumentRow"); }
-  int EnvelopLastEditedDocumentId() override { return lastEditedDocumentId; }
-  void EnvelopShowDownloadedPdf() override { Add("EnvelopShowDownloadedPdf"); }
-  void EnvelopToggleValidated() override { Add("EnvelopToggleValidated"); }
-  void EnvelopUpdateButtons() override { Add("EnvelopUpdateButtons"); }
-  void DocTypeViewReload() override { Add("DocTypeViewReload"); }
-  void DocTypeViewShowDownloadedPdf() override { Add("DocTypeViewShowDownloadedPdf"); }
-  void DocumentsToggleChecked() override { Add("DocumentsToggleChecked"); }
-  void DocumentsReadFolderHelpVersion() override { Add("DocumentsReadFolderHelpVersion"); }
-  void PermanentReload() override { Add("PermanentReload"); }
-  void MatchingRefreshBasketRow(int id) override { Add("MatchingRefreshBasketRow(" + std::to_string(id) + ")"); }
-  void MatchingRefreshBankComment(int id) override { Add("MatchingRefreshBankComment(" + std::to_string(id) + ")"); }
-  void SaisieRefresh() override { Add("SaisieRefresh"); }
-  int BankflowApplyEditedComment() override {
-    Add("BankflowApplyEditedComment");
-    return bankflowId;
+  int RunScreenOperation(ScreenId screen, ScreenOp op, const ScreenOpArgs& args) override {
+    Add(Op(screen, op, args));
+    const auto answer = answers.find({screen, op});
+    return answer == answers.end() ? 0 : answer->second;
   }
-  void ProposalsReloadFromTop() override { Add("ProposalsReloadFromTop"); }
-  void ProposalsReload() override { Add("ProposalsReload"); }
-  int InvoiceWizardProposalId() override { return proposalId; }
-  void InvoicesRecomputeAndFill() override { Add("InvoicesRecomputeAndFill"); }
-  void InvoicesRefreshDetails() override { Add("InvoicesRefreshDetails"); }
-  void InvoicesRefreshButtons() override { Add("InvoicesRefreshButtons"); }
-  void InvoicesFinishSending(int n) override { Add("InvoicesFinishSending(" + std::to_string(n) + ")"); }
-  void BudgetSetMode(int m) override { Add("BudgetSetMode(" + std::to_string(m) + ")"); }
-  void FiscalPeriodFillPeriods() override { Add("FiscalPeriodFillPeriods"); }
-  int SubscriberFormEditedId() override { return editedSubscriberId; }
-  bool SubscriberFormLogoPending() override { return logoPending; }
-  void SubscriberFormShowLogo() override { Add("SubscriberFormShowLogo"); }
-  void MonitoringAnswer(std::string_view payload) override {
-    Add(std::string("MonitoringAnswer(") + (payload.find("<Monitoring/>") != std::string_view::npos ? "payload" : "?") + ")");
-  }
-  void AccountCodesReload() override { Add("AccountCodesReload"); }
   std::string SettingsNewPassword() override { return newPassword; }
 };
 
@@ -292,9 +275,14 @@ TEST_F(ShellDispatcher, ListStepsReplaceTheirListAndNotify) {
   const std::string accs = Section("AccountingCodes", AccountCode(12)) + Created("created_acc_id", 12);
   auto postIds = IdsOf(&Store::postList);
   const ListStep cases[] = {
-      {11, posts, Stale(&Store::postList), postIds, {1, 2}, {"DataChanged(0,2)", "PostAdministrationSelectPost(2)"}},
+      {11, posts, Stale(&Store::postList), postIds, {1, 2},
+       {"DataChanged(0,2)", Op(kScreenProductAndServicesNew, ScreenOp::SelectPost, {2}),
+        Op(kScreenProductAndServices, ScreenOp::SelectPost, {2})}},
       {12, posts, Stale(&Store::postList), postIds, {1, 2},
-       {"DataChanged(0,2)", "PostAdministrationSelectEdited", "LedgerViewsSelectEditedPost"}},
+       {"DataChanged(0,2)", Op(kScreenProductAndServicesNew, ScreenOp::SelectEditedPost),
+        Op(kScreenProductAndServices, ScreenOp::SelectEditedPost),
+        Op(kScreenPosteView, ScreenOp::LedgerSelectEditedPost),
+        Op(kScreenPosteViewNew, ScreenOp::LedgerSelectEditedPost)}},
       {14, Section("ProductAndServices", Post(1)), Stale(&Store::postList), postIds, {1}, {"DataChanged(0,0)"}},
       {15, Section("ProductAndServices", Post(1)), Stale(&Store::postList), postIds, {1}, {"DataChanged(0,0)"}},
       {16, initial, Stale(&Store::initialPostList), IdsOf(&Store::initialPostList), {7}, {"DataChanged(13,7)"}},
@@ -314,20 +302,23 @@ TEST_F(ShellDispatcher, ListStepsReplaceTheirListAndNotify) {
       {117, groups, Stale(&Store::groupList), IdsOf(&Store::groupList), {10}, {"DataChanged(11,0)"}},
       {111, fs, Stale(&Store::funcSupportList), IdsOf(&Store::funcSupportList), {11}, {"DataChanged(12,0)"}},
       {118, fs, Stale(&Store::funcSupportList), IdsOf(&Store::funcSupportList), {11}, {"DataChanged(12,0)"}},
-      {401, accs, Stale(&Store::accountCodeList), IdsOf(&Store::accountCodeList), {12}, {"AccountCodesReload"}},
+      {401, accs, Stale(&Store::accountCodeList), IdsOf(&Store::accountCodeList), {12},
+       {Op(kScreenAccountingCodes, ScreenOp::Reload)}},
       {403, accs, Stale(&Store::accountCodeList), IdsOf(&Store::accountCodeList), {12},
-       {"AccountCodesReload", "PostAdministrationReload"}},
+       {Op(kScreenAccountingCodes, ScreenOp::Reload), Op(kScreenProductAndServicesNew, ScreenOp::Reload),
+        Op(kScreenProductAndServices, ScreenOp::Reload)}},
       {46, Section("Scandocs", Doc(13)) + Section("Docinfo", Info(14, 13)), Stale(&Store::scandocList),
        IdsOf(&Store::scandocList), {13}, {"RefreshDocumentScreens"}},
       {51, Section("Proposals", Proposal(15)), Stale(&Store::proposalList), IdsOf(&Store::proposalList), {15},
-       {"ProposalsReloadFromTop"}},
-      {52, Section("Proposals", ""), Stale(&Store::proposalList), IdsOf(&Store::proposalList), {}, {"ProposalsReloadFromTop"}},
+       {Op(kScreenProposal, ScreenOp::ReloadFromTop)}},
+      {52, Section("Proposals", ""), Stale(&Store::proposalList), IdsOf(&Store::proposalList), {},
+       {Op(kScreenProposal, ScreenOp::ReloadFromTop)}},
       {53, Section("Proposals", Proposal(15)), Stale(&Store::proposalList), IdsOf(&Store::proposalList), {15},
-       {"ProposalsReloadFromTop"}},
+       {Op(kScreenProposal, ScreenOp::ReloadFromTop)}},
       {58, Section("Proposals", Proposal(15)), Stale(&Store::proposalList), IdsOf(&Store::proposalList), {15},
-       {"ProposalsReloadFromTop"}},
+       {Op(kScreenProposal, ScreenOp::ReloadFromTop)}},
       {59, Section("Proposals", Proposal(15)), Stale(&Store::proposalList), IdsOf(&Store::proposalList), {15},
-       {"ProposalsReloadFromTop"}},
+       {Op(kScreenProposal, ScreenOp::ReloadFromTop)}},
   };
   for (const ListStep& c : cases) {
     SCOPED_TRACE("command " + std::to_string(c.command));
@@ -352,21 +343,28 @@ TEST_F(ShellDispatcher, DocinfoStepRefreshesEveryDocumentScreen) {
   auto stale = std::make_unique<TDocExtraInfo>();
   stale->id = 999;
   store.docExtraInfoList.push_back(std::move(stale));
-  host.lastEditedDocumentId = 31;
+  host.answers[{kScreenEnvelop, ScreenOp::LastEditedDocumentId}] = 31;
   Answer(40, Success(Section("Docinfo", Info(1, 31))));
   ASSERT_EQ(store.docExtraInfoList.size(), 1u);
   EXPECT_EQ(store.docExtraInfoList[0]->doc_id, 31);
-  EXPECT_EQ(host.calls, Join(kSuccess, {"DocTypeViewReload", "EnvelopRefreshDocumentRow", "MatchingRefreshBasketRow(31)",
-                                        "PermanentReload", "SaisieRefresh"}));
+  EXPECT_EQ(host.calls, Join(kSuccess, {Op(kScreenDocTypeView, ScreenOp::Reload),
+                                        Op(kScreenEnvelop, ScreenOp::RefreshDocumentRow),
+                                        Op(kScreenEnvelop, ScreenOp::LastEditedDocumentId),
+                                        Op(kScreenMatching, ScreenOp::RefreshBasketRow, {31}),
+                                        Op(kScreenPermanent, ScreenOp::Reload),
+                                        Op(kScreenSaisie, ScreenOp::Reload)}));
 }
 
 TEST_F(ShellDispatcher, StepsThatOnlyCallAScreen) {
-  host.bankflowId = 77;
+  host.answers[{kScreenBankflow, ScreenOp::ApplyEditedComment}] = 77;
   const std::pair<int, Calls> cases[] = {
-      {44, {"DocumentsToggleChecked"}},
-      {402, {"EnvelopToggleValidated"}},
-      {83, {"BankflowApplyEditedComment", "MatchingRefreshBankComment(77)"}},
-      {131, {"MonitoringAnswer(payload)"}},
+      {44, {Op(kScreenDocuments, ScreenOp::ToggleChecked)}},
+      {402, {Op(kScreenEnvelop, ScreenOp::ToggleValidated)}},
+      {83,
+       {Op(kScreenBankflow, ScreenOp::ApplyEditedComment),
+        Op(kScreenMatching, ScreenOp::RefreshBankComment, {77})}},
+      // The monitoring screen reads the payload itself.
+      {131, {Op(kScreenMonitoring, ScreenOp::MonitoringAnswer, Text(Payload("<Monitoring/>")))}},
       {9999, {}},  // a command without a step
   };
   for (const auto& [command, step] : cases) {
@@ -382,10 +380,12 @@ TEST_F(ShellDispatcher, FileDownloadsGoOnToTheirStepWithoutReadingAnEnvelope) {
   auto help = std::make_unique<TFolderHelp>();
   store.folderHelpList.push_back(std::move(help));
   const std::pair<int, Calls> cases[] = {
-      {42, {"EnvelopShowDownloadedPdf", "DocTypeViewShowDownloadedPdf"}},
-      {107, {"SubscriberFormShowLogo"}},
+      {42,
+       {Op(kScreenEnvelop, ScreenOp::ShowDownloadedPdf),
+        Op(kScreenDocTypeView, ScreenOp::ShowDownloadedPdf)}},
+      {107, {Op(kScreenSubscribers, ScreenOp::ShowLogo)}},
       {300, {"ShowWhatsNew"}},
-      {400, {"DocumentsReadFolderHelpVersion"}},
+      {400, {Op(kScreenDocuments, ScreenOp::ReadFolderHelpVersion)}},
   };
   for (const auto& [command, step] : cases) {
     SCOPED_TRACE(command);
@@ -398,45 +398,52 @@ TEST_F(ShellDispatcher, FileDownloadsGoOnToTheirStepWithoutReadingAnEnvelope) {
   EXPECT_TRUE(store.folderHelpList.empty());
 }
 
+// The invoice screens' steps, as the recording host writes them.
+const std::string kWizardProposal = Op(kScreenInvoiceWizard, ScreenOp::WizardProposalId);
+const std::string kReloadProposals = Op(kScreenProposal, ScreenOp::Reload);
+const std::string kFillInvoices = Op(kScreenInvoices, ScreenOp::RecomputeAndFill);
+const std::string kInvoiceDetails = Op(kScreenInvoices, ScreenOp::RefreshDetails);
+
 TEST_F(ShellDispatcher, InvoiceFromAProposalMarksItAndReloadsInvoices) {
   Stale(&Store::proposalList)(store);
   Stale(&Store::invoiceList)(store);
-  host.proposalId = 999;
+  host.answers[{kScreenInvoiceWizard, ScreenOp::WizardProposalId}] = 999;
   Answer(61, Success(Section("Invoices", Invoice(20))));
   EXPECT_EQ(store.FindProposal(999)->status, 2);
   EXPECT_EQ(IdsOf(&Store::invoiceList)(store), (std::vector<int>{20}));
-  EXPECT_EQ(host.calls, Join(kSuccess, {"ProposalsReload", "InvoicesRecomputeAndFill", "InvoicesRefreshDetails"}));
+  EXPECT_EQ(host.calls, Join(kSuccess, {kWizardProposal, kReloadProposals, kFillInvoices, kInvoiceDetails}));
 
-  host.proposalId = 0;
+  host.answers[{kScreenInvoiceWizard, ScreenOp::WizardProposalId}] = 0;
   Answer(61, Success(Section("Invoices", Invoice(21))));
-  EXPECT_EQ(host.calls, Join(kSuccess, {"InvoicesRecomputeAndFill", "InvoicesRefreshDetails"}));
+  EXPECT_EQ(host.calls, Join(kSuccess, {kWizardProposal, kFillInvoices, kInvoiceDetails}));
 
   // A proposal the store no longer holds: the proposals are still reloaded.
-  host.proposalId = 555;
+  host.answers[{kScreenInvoiceWizard, ScreenOp::WizardProposalId}] = 555;
   Answer(61, Success(Section("Invoices", Invoice(22))));
-  EXPECT_EQ(host.calls, Join(kSuccess, {"ProposalsReload", "InvoicesRecomputeAndFill", "InvoicesRefreshDetails"}));
+  EXPECT_EQ(host.calls, Join(kSuccess, {kWizardProposal, kReloadProposals, kFillInvoices, kInvoiceDetails}));
 }
 
 TEST_F(ShellDispatcher, OtherInvoiceStepsRefreshDetailsEvenWhenParsingFails) {
   for (int command : {62, 67, 68}) {
     SCOPED_TRACE(command);
-    host.proposalId = 999;  // only 61 looks at the wizard's proposal
+    // Only 61 asks the wizard for its proposal.
+    host.answers[{kScreenInvoiceWizard, ScreenOp::WizardProposalId}] = 999;
     Stale(&Store::proposalList)(store);
     Answer(command, Success(Section("Invoices", Invoice(30))));
     EXPECT_EQ(store.FindProposal(999)->status, 0);
     EXPECT_EQ(IdsOf(&Store::invoiceList)(store), (std::vector<int>{30}));
-    EXPECT_EQ(host.calls, Join(kSuccess, {"InvoicesRecomputeAndFill", "InvoicesRefreshDetails"}));
+    EXPECT_EQ(host.calls, Join(kSuccess, {kFillInvoices, kInvoiceDetails}));
     store.ClearProposals();
 
     Answer(command, Success("<nothing/>"));
     EXPECT_TRUE(store.invoiceList.empty());
-    EXPECT_EQ(host.calls, Join(kSuccess, {"InvoicesRefreshDetails"}));
+    EXPECT_EQ(host.calls, Join(kSuccess, {kInvoiceDetails}));
   }
 }
 
 TEST_F(ShellDispatcher, InvoiceNumberFinishesSending) {
   Answer(66, Success("<invoice_number>42</invoice_number>"));
-  EXPECT_EQ(host.calls, Join(kSuccess, {"InvoicesFinishSending(42)"}));
+  EXPECT_EQ(host.calls, Join(kSuccess, {Op(kScreenInvoices, ScreenOp::FinishSending, {42})}));
   Answer(66, Success("<invoice_number>x</invoice_number>"));
   EXPECT_EQ(host.calls, kSuccess);
 }
@@ -479,9 +486,13 @@ TEST_F(ShellDispatcher, PeriodReloadReplacesSixLists) {
   EXPECT_EQ(IdsOf(&Store::initialPostList)(store), (std::vector<int>{7}));
   EXPECT_EQ(IdsOf(&Store::invoiceList)(store), (std::vector<int>{8}));
   EXPECT_EQ(IdsOf(&Store::clientList)(store), (std::vector<int>{999}));
-  EXPECT_EQ(host.calls, Join(kSuccess, {"UpdateSessionInfo", "RefreshAfterMatching", "FiscalPeriodFillPeriods",
-                                        "InitialPostsReload", "PostAdministrationReload", "LedgerViewsReload",
-                                        "UpdateSessionInfo"}));
+  EXPECT_EQ(host.calls, Join(kSuccess, {"UpdateSessionInfo", "RefreshAfterMatching",
+                                        Op(kScreenFiscalPeriod, ScreenOp::FillPeriods),
+                                        Op(kScreenInitialPosts, ScreenOp::Reload),
+                                        Op(kScreenProductAndServicesNew, ScreenOp::Reload),
+                                        Op(kScreenProductAndServices, ScreenOp::Reload),
+                                        Op(kScreenPosteView, ScreenOp::Reload),
+                                        Op(kScreenPosteViewNew, ScreenOp::Reload), "UpdateSessionInfo"}));
 
   Answer(99, Success(MatchingRefresh()));  // no Budgets section
   EXPECT_EQ(host.calls, Join(kSuccess, {"UpdateSessionInfo", "ShowWarnings(1)"}));
@@ -490,18 +501,20 @@ TEST_F(ShellDispatcher, PeriodReloadReplacesSixLists) {
 }
 
 TEST_F(ShellDispatcher, SubscriberStepsAndTheLogoUpload) {
-  host.logoPending = true;
-  host.editedSubscriberId = 44;
+  const std::string editedId = Op(kScreenSubscribers, ScreenOp::EditedSubscriberId);
+  const std::string logoPending = Op(kScreenSubscribers, ScreenOp::LogoPending);
+  host.answers[{kScreenSubscribers, ScreenOp::LogoPending}] = 1;
+  host.answers[{kScreenSubscribers, ScreenOp::EditedSubscriberId}] = 44;
   Stale(&Store::subscriberList)(store);
   Answer(102, Success(Section("Subscribers", Subscriber(50)) + Created("created_subscriber_id", 50)));
   EXPECT_EQ(IdsOf(&Store::subscriberList)(store), (std::vector<int>{50}));
-  EXPECT_EQ(host.calls, Join(kSuccess, {"DataChanged(10,0)", "StartBusyAnimation"}));
+  EXPECT_EQ(host.calls, Join(kSuccess, {"DataChanged(10,0)", logoPending, "StartBusyAnimation"}));
   ASSERT_EQ(link.sent.size(), 1u);
   EXPECT_EQ(link.sent[0], std::make_pair(103, std::string("<subs_id>50</subs_id>")));
 
   link.sent.clear();
   Answer(104, Success(Section("Subscribers", Subscriber(44))));
-  EXPECT_EQ(host.calls, Join(kSuccess, {"DataChanged(10,44)", "StartBusyAnimation"}));
+  EXPECT_EQ(host.calls, Join(kSuccess, {editedId, "DataChanged(10,44)", logoPending, "StartBusyAnimation"}));
   ASSERT_EQ(link.sent.size(), 1u);
   EXPECT_EQ(link.sent[0], std::make_pair(103, std::string("<subs_id>44</subs_id>")));
 
@@ -512,7 +525,7 @@ TEST_F(ShellDispatcher, SubscriberStepsAndTheLogoUpload) {
   EXPECT_EQ(host.calls, Join(kSuccess, {"DataChanged(10,0)"}));
   EXPECT_TRUE(link.sent.empty());
 
-  host.logoPending = false;
+  host.answers[{kScreenSubscribers, ScreenOp::LogoPending}] = 0;
   Answer(102, Success(Section("Subscribers", Subscriber(51)) + Created("created_subscriber_id", 51)));
   EXPECT_TRUE(link.sent.empty());
 }
@@ -540,17 +553,18 @@ TEST_F(ShellDispatcher, ManagerOpensASubscriber) {
 }
 
 TEST_F(ShellDispatcher, ClosingAndReopeningThePeriod) {
+  const Calls kPeriodStatusStep =
+      Join(kSuccess, {"UpdateSessionInfo", Op(kScreenFiscalPeriod, ScreenOp::FillPeriods),
+                      Op(kScreenEnvelop, ScreenOp::UpdateButtons), Op(kScreenBudget, ScreenOp::SetMode, {0})});
   Answer(150, Success(""));  // no current period: nothing to mark, no crash
-  EXPECT_EQ(host.calls, Join(kSuccess, {"UpdateSessionInfo", "FiscalPeriodFillPeriods", "EnvelopUpdateButtons",
-                                        "BudgetSetMode(0)"}));
+  EXPECT_EQ(host.calls, kPeriodStatusStep);
   store.fiscalPeriodList.push_back(std::make_unique<TFiscalPeriod>());
   store.SetCurrentFiscalPeriod(store.fiscalPeriodList.back().get());
   Answer(150, Success("<this payload is not even XML"));
   EXPECT_EQ(store.currentFiscalPeriod->status, 1);
   Answer(151, Success(""));
   EXPECT_EQ(store.currentFiscalPeriod->status, 0);
-  EXPECT_EQ(host.calls, Join(kSuccess, {"UpdateSessionInfo", "FiscalPeriodFillPeriods", "EnvelopUpdateButtons",
-                                        "BudgetSetMode(0)"}));
+  EXPECT_EQ(host.calls, kPeriodStatusStep);
 }
 
 TEST_F(ShellDispatcher, PasswordChangeAnswer) {
@@ -801,13 +815,14 @@ TEST_F(ShellUploadAnswer, InvoiceUploadAlsoReloadsInvoices) {
   EXPECT_TRUE(dispatcher.HandleInvoiceUploadAnswer(upload));
   EXPECT_EQ(IdsOf(&Store::invoiceList)(store), (std::vector<int>{91}));
   EXPECT_TRUE(fs::exists(dir / "data" / "90.pdf"));
-  EXPECT_EQ(host.calls, Calls({"InvoicesRecomputeAndFill", "RefreshDocumentScreens", "InvoicesRefreshButtons"}));
+  const std::string fill = Op(kScreenInvoices, ScreenOp::RecomputeAndFill);
+  const std::string buttons = Op(kScreenInvoices, ScreenOp::RefreshButtons);
+  EXPECT_EQ(host.calls, Calls({fill, "RefreshDocumentScreens", buttons}));
 
   link.text = Success(Section("Scandocs", Doc(92)));  // no Invoices section
   EXPECT_TRUE(dispatcher.HandleInvoiceUploadAnswer(upload));
   EXPECT_TRUE(store.invoiceList.empty());
-  EXPECT_EQ(host.calls, Calls({"InvoicesRecomputeAndFill", "RefreshDocumentScreens", "InvoicesRefreshButtons",
-                               "RefreshDocumentScreens", "InvoicesRefreshButtons"}));
+  EXPECT_EQ(host.calls, Calls({fill, "RefreshDocumentScreens", buttons, "RefreshDocumentScreens", buttons}));
 
   host.calls.clear();
   link.text = Failure(2, "no");
