@@ -1,5 +1,6 @@
 #include "service/demoSeed.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -711,6 +712,35 @@ bool SeedDemo(ServiceCore& core, const DemoPasswords& passwords, std::vector<Dem
             {"abonné", "menuiserie", passwords.subscriber, "Menuiserie Dubois EURL (contrat Pointage)"},
             {"abonné", "conseil", passwords.subscriber, "Conseil Lefèvre SAS (contrat Saisie & lettrage)"}};
   return true;
+}
+
+namespace {
+
+// Characters of UTF-8 text: every byte but the continuation bytes.
+size_t CharacterCount(std::string_view utf8) {
+  return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+}  // namespace
+
+std::string DemoLoginLines(const std::vector<DemoLogin>& logins) {
+  // At least the widths the list has always had; wider when a text is.
+  size_t kindWidth = 18, loginWidth = 14, passwordWidth = 14;
+  for (const auto& l : logins) {
+    kindWidth = std::max(kindWidth, CharacterCount(l.kind));
+    loginWidth = std::max(loginWidth, CharacterCount(l.login));
+    passwordWidth = std::max(passwordWidth, CharacterCount(l.password));
+  }
+  auto padded = [](const std::string& text, size_t width) {
+    return text + std::string(width - std::min(width, CharacterCount(text)), ' ');
+  };
+  std::string out;
+  for (const auto& l : logins)
+    out += "  " + padded(l.kind, kindWidth) + " " + padded(l.login, loginWidth) + " mot de passe " +
+           padded(l.password, passwordWidth) + " " + l.description + "\n";
+  return out;
 }
 
 bool SeedLargeSubscriber(ServiceCore& core, const LargeSubscriberSize& size, const std::string& login,

@@ -26,6 +26,11 @@ struct DemoLogin {
 bool SeedDemo(ServiceCore& core, const DemoPasswords& passwords, std::vector<DemoLogin>& logins,
               std::string& error);
 
+// The logins as printed at start, one line each ("  kind login mot de
+// passe password description"), the columns aligned by characters, not
+// bytes: the kinds and passwords may hold accented letters ("abonné").
+std::string DemoLoginLines(const std::vector<DemoLogin>& logins);
+
 // The year the demo's open fiscal period covers; the closed one is the year
 // before.
 int DemoYear();

@@ -43,6 +43,20 @@ ServiceHttpServer::ServiceHttpServer(ServiceCore& core, bool logRequests)
   // kept-alive connection would wait for the peer's delayed acknowledgement.
   srv.set_tcp_nodelay(true);
   srv.set_write_timeout(60, 0);
+  // One service per port: a second one started on a taken port fails to
+  // bind instead of sharing it. The library's default would let two
+  // listeners share the port (SO_REUSEPORT) or leave it open to takeover
+  // (SO_REUSEADDR on Windows).
+  srv.set_socket_options([](socket_t sock) {
+    int yes = 1;
+#ifdef _WIN32
+    setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
+#else
+    // A restart may bind while the last run's connections wait out their
+    // close; that lets no second listener in.
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
+  });
 
   srv.Post("/vesk/index_v200.php", [impl](const httplib::Request& req, httplib::Response& res) {
     auto start = std::chrono::steady_clock::now();

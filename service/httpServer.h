@@ -17,7 +17,7 @@ class ServiceHttpServer {
   ServiceHttpServer& operator=(const ServiceHttpServer&) = delete;
 
   // Binds host:port (port 0 picks a free one). False when the address
-  // cannot be bound.
+  // cannot be bound, a port another listener holds included.
   bool Bind(const std::string& host, int port);
   int Port() const { return port_; }
   // Serves until Stop (blocking).

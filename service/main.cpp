@@ -102,6 +102,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmora-service: %s\n", error.c_str());
     return 1;
   }
+  // The port first: a second service started on a taken port stops here,
+  // before it seeds anything.
+  ServiceHttpServer server(*core, !quiet);
+  if (!server.Bind(host, port)) {
+    std::fprintf(stderr,
+                 "velmora-service: cannot listen on %s: the port is already in use (another velmora-service?) "
+                 "or the address is not one of this machine's\n",
+                 listen.c_str());
+    return 1;
+  }
   if (demo) {
     if (core->IsEmpty()) {
       std::vector<DemoLogin> logins;
@@ -110,20 +120,13 @@ int main(int argc, char** argv) {
         return 1;
       }
       std::printf("Société de démonstration prête. Identifiants :\n");
-      for (const auto& l : logins)
-        std::printf("  %-18s %-14s mot de passe %-14s %s\n", l.kind.c_str(), l.login.c_str(), l.password.c_str(),
-                    l.description.c_str());
+      std::fputs(DemoLoginLines(logins).c_str(), stdout);
     } else {
       std::printf("La base contient déjà des comptes : démonstration non réinstallée.\n");
     }
     std::fflush(stdout);
   }
 
-  ServiceHttpServer server(*core, !quiet);
-  if (!server.Bind(host, port)) {
-    std::fprintf(stderr, "velmora-service: cannot listen on %s\n", listen.c_str());
-    return 1;
-  }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   std::atomic<bool> done{false};

@@ -79,6 +79,10 @@ class ServiceCore {
   bool AddAccount(SqlConnection& conn, std::string_view login, std::string_view password, int kind, long long refId,
                   std::string_view name);
   bool IsEmpty();
+  // The password as stored for that login ("" when it cannot be sealed).
+  std::string SealPassword(std::string_view password, std::string_view login) const {
+    return vault_.Seal(password, login);
+  }
 
   SqlPool& Pool() { return pool_; }
   const ServiceConfig& Config() const { return config_; }
@@ -87,6 +91,9 @@ class ServiceCore {
 
  private:
   ServiceCore(const ServiceConfig& config, const PasswordVault::Key& key);
+  // Reads the envelope, signs the account in, applies the catalogue's rules
+  // and settles the subscriber and period, then runs the command's handler
+  // from service/commands/.
   ServiceReply RunCommand(std::string_view body, const std::vector<UploadPart>& parts);
 
   // Repeated failed sign-ins: after kMaxFailures in a row a login is refused
@@ -108,7 +115,6 @@ class ServiceCore {
   };
   std::unordered_map<std::string, Failures> failures_;
 
-  friend struct CommandRun;
 };
 
 // Writes the bytes to a temporary file beside path, then renames it over

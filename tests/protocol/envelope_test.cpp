@@ -146,6 +146,35 @@ TEST(Catalogue, SortedUniqueAndWellFormed) {
   EXPECT_EQ(FindCommand(1000), nullptr);
 }
 
+TEST(Catalogue, ServiceRulesAddToTheClientsWithoutChangingThem) {
+  // 105 is a manager's command for the service; the client lets it go.
+  EXPECT_TRUE(ServiceHasRule(105, 'F'));
+  EXPECT_FALSE(CommandHasRule(105, 'F'));
+  EXPECT_EQ(CommandPermission(true, -1, nullptr, 105), 0);
+  for (const CommandInfo& info : CommandCatalogue()) {
+    EXPECT_EQ(std::string(info.serviceRules).find_first_not_of("SFC"), std::string::npos) << info.number;
+    for (char rule : std::string("SFC")) {
+      if (CommandHasRule(info.number, rule)) {
+        EXPECT_TRUE(ServiceHasRule(info.number, rule)) << info.number;
+      }
+    }
+  }
+  EXPECT_FALSE(ServiceHasRule(999, 'F'));
+  EXPECT_FALSE(ServiceHasRule(105, '\0'));
+}
+
+TEST(Catalogue, WhatEachCommandReaches) {
+  const struct {
+    int command;
+    CommandReach reach;
+  } cases[] = {{1, CommandReach::Account},   {200, CommandReach::Account},
+               {106, CommandReach::Account}, {42, CommandReach::Subscriber},
+               {41, CommandReach::Period},   {99, CommandReach::Period},
+               {150, CommandReach::Period},  {105, CommandReach::NamedSubscriber},
+               {999, CommandReach::Account}};
+  for (const auto& c : cases) EXPECT_EQ(ReachOf(c.command), c.reach) << c.command;
+}
+
 TEST(Catalogue, WorkerModes) {
   const struct {
     int command, mode;

@@ -5,7 +5,10 @@
 #include <httplib.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "protocol/answer.h"
 #include "protocol/envelope.h"
@@ -495,6 +498,37 @@ TEST_F(ServiceE2E, PeriodReloadCarriesWhatTheClientNeeds) {
             size_t(Count("SELECT COUNT(*) FROM bankflows WHERE fiscal_period_id = ?", closedPeriod)));
   EXPECT_EQ(reloaded.initialPostList.size(), 1u);
   for (const auto& b : reloaded.bankflowList) EXPECT_EQ(b->matched, 2);  // a closed period is fully matched
+}
+
+TEST_F(ServiceE2E, ASecondServerCannotTakeATakenPort) {
+  ServiceHttpServer second(*core, false);
+  EXPECT_FALSE(second.Bind("127.0.0.1", server->Port()));
+  // The first one still answers.
+  EXPECT_EQ(Send(Envelope("menuiserie", kPasswords.subscriber, 1)).code, 0);
+}
+
+TEST_F(ServiceE2E, TheProgramRefusesToStartOnATakenPort) {
+  const fs::path db = dir / "second.sqlite", err = dir / "second.err";
+  const std::string listen = "127.0.0.1:" + std::to_string(server->Port());
+  std::string command = std::string("\"") + VELMORA_SERVICE_PROGRAM + "\" --listen " + listen + " --db \"" +
+                        db.string() + "\" --demo --quiet > \"" + (dir / "second.out").string() + "\" 2> \"" +
+                        err.string() + "\"";
+#ifdef _WIN32
+  command = "\"" + command + "\"";  // cmd /c takes off one pair of quotes
+#endif
+  EXPECT_NE(std::system(command.c_str()), 0);
+  std::ifstream in(err);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("cannot listen on " + listen + ": the port is already in use"), std::string::npos)
+      << text.str();
+  // It stopped before seeding the demo into its database.
+  ServiceConfig config;
+  config.dbPath = db.string();
+  std::string error;
+  auto other = ServiceCore::Open(config, error);
+  ASSERT_TRUE(other) << error;
+  EXPECT_TRUE(other->IsEmpty());
 }
 
 TEST_F(ServiceE2E, UpdateDownloadNeedsTheAccountSignature) {

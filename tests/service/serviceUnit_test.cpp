@@ -1,13 +1,18 @@
 // The service's own pieces: the payload writer, the gzip member, the sealed
-// passwords, the settings file and the file checks.
+// passwords, the settings file, the file checks, the command table and the
+// printed demo logins.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 
 #include "protocol/answer.h"
+#include "protocol/commandCatalogue.h"
 #include "service/answerWriter.h"
+#include "service/commands/commandTable.h"
+#include "service/demoSeed.h"
 #include "service/passwordVault.h"
 #include "service/recordTables.h"
 #include "service/serviceCore.h"
@@ -204,6 +209,50 @@ TEST(ServiceStorage, SectionsCarryStoredTextsSafely) {
   fs::remove(db);
   fs::remove(db.string() + "-wal");
   fs::remove(db.string() + "-shm");
+}
+
+TEST(ServiceCommandTable, EachHandlerRunsOneCatalogueCommand) {
+  int previous = 0;
+  for (const CommandHandlerEntry& entry : CommandHandlers()) {
+    EXPECT_GT(entry.number, previous) << "registered twice or out of order: " << entry.number;
+    previous = entry.number;
+    EXPECT_NE(FindCommand(entry.number), nullptr) << entry.number;
+    EXPECT_NE(entry.handler, nullptr) << entry.number;
+    EXPECT_EQ(FindHandler(entry.number), &entry);
+  }
+  EXPECT_EQ(FindHandler(0), nullptr);
+  EXPECT_EQ(FindHandler(21), nullptr);  // in the catalogue, not run yet
+  EXPECT_EQ(FindHandler(9999), nullptr);
+}
+
+// Character offset of the first occurrence of needle in a UTF-8 line.
+size_t CharacterColumn(const std::string& line, const std::string& needle) {
+  const size_t at = line.find(needle);
+  if (at == std::string::npos) return std::string::npos;
+  size_t column = 0;
+  for (size_t i = 0; i < at; ++i)
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++column;
+  return column;
+}
+
+TEST(ServiceDemoLogins, ColumnsAlignByCharactersNotBytes) {
+  const std::vector<DemoLogin> logins = {
+      {"super utilisateur", "superviseur", "demo-super", "administre"},
+      {"abonné", "boulangerie", "demo-abonne", "Boulangerie Martin SARL"},
+      {"gestionnaire", "gestionnaire2", "mot-de-passe-très-long", "groupe Cabinet Durand & Associés"}};
+  std::istringstream text(DemoLoginLines(logins));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), logins.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    EXPECT_EQ(lines[i].rfind("  " + logins[i].kind + " ", 0), 0u);
+    EXPECT_EQ(CharacterColumn(lines[i], logins[i].login), CharacterColumn(lines[0], logins[0].login));
+    EXPECT_EQ(CharacterColumn(lines[i], " mot de passe "), CharacterColumn(lines[0], " mot de passe "));
+    EXPECT_EQ(CharacterColumn(lines[i], logins[i].description), CharacterColumn(lines[0], logins[0].description));
+  }
+  // The widths the list always had, for short texts.
+  EXPECT_EQ(CharacterColumn(lines[1], "boulangerie"), 2u + 18u + 1u);
 }
 
 }  // namespace

@@ -1,0 +1,117 @@
+#include "service/commands/commandContext.h"
+
+#include <cctype>
+#include <charconv>
+
+#include "service/answerWriter.h"
+
+namespace velmora {
+
+bool ParseWholeNumber(std::string_view text, long long& out) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  if (text.empty()) return false;
+  auto res = std::from_chars(text.data(), text.data() + text.size(), out);
+  return res.ec == std::errc() && res.ptr == text.data() + text.size();
+}
+
+std::string TrimBlanks(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return std::string(s);
+}
+
+ServiceReply CommandContext::Fail(int code, std::string_view message) const {
+  ServiceReply r;
+  r.command = command;
+  r.code = code;
+  r.body = BuildErrorAnswer(code, message);
+  return r;
+}
+
+ServiceReply CommandContext::Success(PayloadXml& xml, bool manager) const {
+  AnswerInfo info;
+  info.appVer = core.Config().appVer;
+  info.appSum = core.Config().appSum;
+  info.functionalSupport = manager;
+  ServiceReply r;
+  r.command = command;
+  r.body = BuildSuccessAnswer(info, xml.Finish());
+  return r;
+}
+
+ServiceReply CommandContext::File(std::string contentType, std::string bytes) const {
+  ServiceReply r;
+  r.command = command;
+  r.contentType = std::move(contentType);
+  r.body = std::move(bytes);
+  return r;
+}
+
+long long CommandContext::DataInt(const char* element, long long fallback) const {
+  long long v = 0;
+  pugi::xml_node n = data.child(element);
+  if (!n || !ParseWholeNumber(n.text().get(), v)) return fallback;
+  return v;
+}
+
+bool CommandContext::HasDataInt(const char* element, long long& out) const {
+  pugi::xml_node n = data.child(element);
+  return n && ParseWholeNumber(n.text().get(), out);
+}
+
+const UploadPart* CommandContext::Part(std::string_view field) const {
+  for (const auto& p : parts)
+    if (p.name == field) return &p;
+  return nullptr;
+}
+
+bool CommandContext::MayReach(long long subscriber) const {
+  if (kind == 2) return subscriber == refId;
+  SqlStatement q(conn.Raw(), "SELECT group_id FROM subscribers WHERE id = ?");
+  q.Bind(1, static_cast<int64_t>(subscriber));
+  if (!q.Step()) return false;
+  return kind == 0 || q.Int(0) == groupId;
+}
+
+std::optional<ServiceReply> CommandContext::ResolveSubscriber(long long wanted) {
+  if (kind == 2) {
+    if (wanted != 0 && wanted != refId) return Fail(kErrRight, "Vous n'avez pas accès aux données de cet abonné.");
+    subscriberId = refId;
+  } else {
+    if (wanted <= 0) return Fail(kErrInvalid, "Aucun abonné n'est sélectionné : activez d'abord un abonné.");
+    if (!MayReach(wanted)) return Fail(kErrRight, "Vous n'avez pas accès aux données de cet abonné.");
+    subscriberId = wanted;
+  }
+  return std::nullopt;
+}
+
+std::optional<ServiceReply> CommandContext::ResolvePeriod() {
+  long long wanted = 0;
+  if (HasDataInt("fiscal_period_id", wanted)) {
+    SqlStatement q(conn.Raw(), "SELECT id, status FROM fiscal_periods WHERE id = ? AND subscriber_id = ?");
+    q.Bind(1, static_cast<int64_t>(wanted)).Bind(2, static_cast<int64_t>(subscriberId));
+    if (!q.Step()) return Fail(kErrInvalid, "Cet exercice fiscal n'appartient pas à l'abonné.");
+    periodId = q.Int(0);
+    periodStatus = static_cast<int>(q.Int(1));
+  } else {
+    LatestPeriod();
+  }
+  return std::nullopt;
+}
+
+void CommandContext::LatestPeriod() {
+  SqlStatement q(conn.Raw(),
+                 "SELECT id, status FROM fiscal_periods WHERE subscriber_id = ? ORDER BY date_start DESC, id DESC "
+                 "LIMIT 1");
+  q.Bind(1, static_cast<int64_t>(subscriberId));
+  if (q.Step()) {
+    periodId = q.Int(0);
+    periodStatus = static_cast<int>(q.Int(1));
+  } else {
+    periodId = 0;
+    periodStatus = 0;
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,142 @@
+#include "service/commands/sections.h"
+
+#include <string>
+#include <unordered_map>
+
+#include "service/recordTables.h"
+
+namespace velmora {
+
+namespace {
+
+bool ArchiveSection(SqlConnection& conn, PayloadXml& xml) {
+  long long version = 0;
+  {
+    SqlStatement h(conn.Raw(), "SELECT version FROM folder_help WHERE id = 1");
+    if (h.Step()) version = h.Int(0);
+  }
+  std::string& out = xml.Buffer();
+  out += "<Archive helpversion=\"" + std::to_string(version) + "\">";
+  SqlStatement top(conn.Raw(), "SELECT id, \"desc\" FROM folders WHERE parent_id = 0 ORDER BY position, id");
+  SqlStatement sub(conn.Raw(), "SELECT id, \"desc\" FROM folders WHERE parent_id = ? ORDER BY position, id");
+  while (top.Step()) {
+    out += "<Folder id=\"" + std::to_string(top.Int(0)) + "\" desc=\"";
+    AppendWireText(out, top.Text(1), false);
+    out += "\">";
+    sub.Reset();
+    sub.Bind(1, top.Int(0));
+    while (sub.Step()) {
+      out += "<Folder id=\"" + std::to_string(sub.Int(0)) + "\" desc=\"";
+      AppendWireText(out, sub.Text(1), false);
+      out += "\"/>";
+    }
+    out += "</Folder>";
+  }
+  out += "</Archive>";
+  return !top.Failed();
+}
+
+}  // namespace
+
+bool ReferenceSections(CommandContext& ctx, PayloadXml& xml) {
+  SqlConnection& conn = ctx.conn;
+  bool ok = WriteSection(conn, AccountCodeTable(), xml, "1", {}, "code, id");
+  xml.Open("VATLIST");
+  SqlStatement v(conn.Raw(), "SELECT rate FROM vat_rates ORDER BY id");
+  while (v.Step()) xml.Element("vat", v.Text(0));
+  xml.Close("VATLIST");
+  ok = ok && !v.Failed();
+  return ArchiveSection(conn, xml) && ok;
+}
+
+// The lines of each kind come from one query, grouped by their owner.
+bool SalesSections(CommandContext& ctx, PayloadXml& xml) {
+  SqlConnection& conn = ctx.conn;
+  const long long s = ctx.subscriberId;
+  std::unordered_map<long long, std::string> proposalJobs, invoiceJobs;
+  bool ok = CollectItems(conn, JobTable(), "owner_id",
+                         "owner_kind = 1 AND owner_id IN (SELECT id FROM proposals WHERE subscriber_id = ?)", {s},
+                         "owner_id, num, id", proposalJobs);
+  ok = CollectItems(conn, JobTable(), "owner_id",
+                    "owner_kind = 2 AND owner_id IN (SELECT id FROM invoices WHERE subscriber_id = ?)", {s},
+                    "owner_id, num, id", invoiceJobs) && ok;
+  auto jobs = [](std::unordered_map<long long, std::string>& lines, long long id, PayloadXml& x) {
+    x.Raw("<jobs>");
+    auto it = lines.find(id);
+    if (it != lines.end()) x.Raw(it->second);
+    x.Raw("</jobs>");
+  };
+  ok = WriteSection(conn, ProposalTable(), xml, "subscriber_id = ?", {s}, "id",
+                    [&](long long id, const SqlStatement&, PayloadXml& x) { jobs(proposalJobs, id, x); }) && ok;
+  // An invoice made from a proposal uses that proposal's lines.
+  const int proposalCol = SelectedColumn(InvoiceTable(), "proposal_id");
+  ok = WriteSection(conn, InvoiceTable(), xml, "subscriber_id = ?", {s}, "id",
+                    [&](long long id, const SqlStatement& row, PayloadXml& x) {
+                      if (row.Int(proposalCol) == 0) jobs(invoiceJobs, id, x);
+                    }) && ok;
+  return ok;
+}
+
+bool DocumentSections(CommandContext& ctx, PayloadXml& xml) {
+  SqlConnection& conn = ctx.conn;
+  const long long s = ctx.subscriberId;
+  bool ok = WriteSection(conn, ScandocTable(), xml, "subscriber_id = ?", {s});
+  return WriteSection(conn, DocinfoTable(), xml, "subscriber_id = ?", {s}) && ok;
+}
+
+int PeriodYear(CommandContext& ctx) {
+  SqlStatement q(ctx.conn.Raw(), "SELECT CAST(substr(date_start, 1, 4) AS INTEGER) FROM fiscal_periods WHERE id = ?");
+  q.Bind(1, static_cast<int64_t>(ctx.periodId));
+  return q.Step() ? static_cast<int>(q.Int(0)) : 0;
+}
+
+bool SubscriberSections(CommandContext& ctx, PayloadXml& xml) {
+  SqlConnection& conn = ctx.conn;
+  const long long s = ctx.subscriberId;
+  ctx.LatestPeriod();
+  const long long p = ctx.periodId;
+  {
+    // Room for the whole answer at once: a large subscriber's answer runs
+    // to tens of megabytes, and growing it step by step copies it again
+    // and again.
+    SqlStatement n(conn.Raw(),
+                   "SELECT (SELECT COUNT(*) FROM scandocs WHERE subscriber_id = ?1) * 2 + "
+                   "(SELECT COUNT(*) FROM clients WHERE subscriber_id = ?1) * 2 + "
+                   "(SELECT COUNT(*) FROM bankflows WHERE subscriber_id = ?1 AND fiscal_period_id = ?2) + "
+                   "(SELECT COUNT(*) FROM journal WHERE subscriber_id = ?1 AND fiscal_period_id = ?2) + "
+                   "(SELECT COUNT(*) FROM match_lines WHERE subscriber_id = ?1 AND fiscal_period_id = ?2)");
+    n.Bind(1, static_cast<int64_t>(s)).Bind(2, static_cast<int64_t>(p));
+    if (n.Step()) xml.Reserve(static_cast<size_t>(n.Int(0)) * 420 + 256 * 1024);
+  }
+  bool ok = WriteSection(conn, FiscalPeriodTable(), xml, "subscriber_id = ?", {s}, "date_start, id");
+  ok = WriteSection(conn, PostTable(), xml, "subscriber_id = ?", {s}) && ok;
+  ok = WriteSection(conn, ClientTable(), xml, "subscriber_id = ?", {s}) && ok;
+  ok = WriteSection(conn, BudgetTable(), xml, "subscriber_id = ? AND year = ?", {s, PeriodYear(ctx)}) && ok;
+  ok = DocumentSections(ctx, xml) && ok;
+  ok = SalesSections(ctx, xml) && ok;
+  {
+    // The current subscriber: one record, its fields right under the section.
+    PayloadXml one(false);
+    WriteSection(conn, SubscriberTable(), one, "id = ?", {s});
+    std::string text = one.Buffer();
+    const std::string open = "<Subscribers><subscriber>", close = "</subscriber></Subscribers>";
+    if (text.rfind(open, 0) == 0 && text.size() >= open.size() + close.size()) {
+      xml.Raw("<Subscriber>");
+      xml.Raw(std::string_view(text).substr(open.size(), text.size() - open.size() - close.size()));
+      xml.Raw("</Subscriber>");
+    } else {
+      ok = false;
+    }
+  }
+  ok = WriteSection(conn, BankflowTable(), xml, "subscriber_id = ? AND fiscal_period_id = ?", {s, p},
+                    "date1, id") && ok;
+  ok = WriteSection(conn, JournalTable(), xml, "subscriber_id = ? AND fiscal_period_id = ?", {s, p},
+                    "date, id") && ok;
+  ok = ReferenceSections(ctx, xml) && ok;
+  ok = WriteSection(conn, MatchTable(), xml, "subscriber_id = ? AND fiscal_period_id = ?", {s, p}) && ok;
+  ok = WriteSection(conn, InitialPostTable(), xml, "subscriber_id = ? AND fiscal_period_id = ?", {s, p}) && ok;
+  ok = WriteSection(conn, CategoryTable(), xml, "subscriber_id = ?", {s}) && ok;
+  return ok;
+}
+
+}  // namespace velmora
