@@ -6,25 +6,9 @@
 
 namespace velmora {
 
-std::string XmlEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '"': out += "&quot;"; break;
-      case '&': out += "&amp;"; break;
-      case '\'': out += "&apos;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string FiscalPeriodElement(const TFiscalPeriod* current) {
   if (current == nullptr) return {};
-  return "<fiscal_period_id>" + std::to_string(current->id) + "</fiscal_period_id>";
+  return RequestData().Int("fiscal_period_id", current->id).str();
 }
 
 int CommandPermission(bool signedIn, int signedInGroupId, const TFiscalPeriod* current, int command) {

@@ -4,14 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/requestData.h"
 #include "protocol/session.h"
 #include "protocol/vesk_types.h"
 
 namespace velmora {
-
-// Replaces " & ' < > by their entities; every other character is copied.
-// Every free text a screen puts into a command's data goes through it.
-std::string XmlEscape(std::string_view text);
 
 // "<fiscal_period_id>" + id + "</fiscal_period_id>", or "" without a period.
 std::string FiscalPeriodElement(const TFiscalPeriod* current);

@@ -4,6 +4,7 @@
 
 #include "protocol/cp1252.h"
 #include "protocol/parser.h"
+#include "protocol/requestData.h"
 #include "shell/folders.h"
 #include "shell/langDesc.h"
 #include "shell/utils.h"
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string SubsIdData(int id) { return "<subs_id>" + std::to_string(id) + "</subs_id>"; }
+std::string SubsIdData(int id) { return RequestData().Int("subs_id", id).str(); }
 
 // Commands whose answer body is written to a file instead of answerText: the
 // text still holds the previous answer, so only the transfer status speaks
@@ -42,7 +43,7 @@ ScreenOpArgs PayloadArgs(std::string_view payload) {
 
 }  // namespace
 
-std::string WhatsNewRequestData() { return "<ver>" + std::to_string(kClientBuild) + "</ver>"; }
+std::string WhatsNewRequestData() { return RequestData().Int("ver", kClientBuild).str(); }
 
 Dispatcher::Dispatcher(Store& store, Session& session, CommandLink& link, ScreenHost& host,
                        DisplayedVersionStore& displayedVersion)

@@ -25,7 +25,7 @@
 
 #include "platform/pdfViewer.h"
 #include "protocol/commandChannel.h"
-#include "protocol/envelope.h"
+#include "protocol/requestData.h"
 #include "shell/appRules.h"
 #include "shell/folders.h"
 #include "shell/groupRules.h"
@@ -464,7 +464,7 @@ void TfrmMain::btnSettingsClick() {
     return;
   }
   pendingNewPassword_ = Trim(fresh);
-  SendCommand(200, "<newpassword>" + XmlEscape(pendingNewPassword_) + "</newpassword>");
+  SendCommand(200, RequestData().Text("newpassword", pendingNewPassword_).str());
 }
 
 std::string TfrmMain::SettingsNewPassword() { return pendingNewPassword_; }

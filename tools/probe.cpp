@@ -6,6 +6,7 @@
 #include "protocol/answer.h"
 #include "protocol/commandCatalogue.h"
 #include "protocol/envelope.h"
+#include "protocol/requestData.h"
 #include "protocol/requestSender.h"
 #include "protocol/session.h"
 #include "protocol/store.h"
@@ -138,7 +139,7 @@ class Probe {
     session_.signedIn = true;
     if (o_.subscriber) {
       session_.activeSubscriberId = *o_.subscriber;
-      status = Send(105, "<subscriber_id>" + std::to_string(*o_.subscriber) + "</subscriber_id>", nullptr);
+      status = Send(105, RequestData().Int("subscriber_id", *o_.subscriber).str(), nullptr);
       if (status != kProbeSuccess) return Finish(status);
     }
     TFiscalPeriod period;
