@@ -122,4 +122,8 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
+std::string ServiceTextToUtf8(std::string_view wire) {
+  return IsValidUtf8(wire) ? std::string(wire) : Cp1252ToUtf8(wire);
+}
+
 }  // namespace velmora

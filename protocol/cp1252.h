@@ -22,4 +22,9 @@ std::string Latin1ToUtf8(std::string_view latin1);
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view text);
 
+// A text the service sends outside the payload (the answer envelope's error
+// message) as UTF-8: it comes as Windows-1252 bytes, or already as UTF-8 from
+// a service that answers in it, which is taken as it is.
+std::string ServiceTextToUtf8(std::string_view wire);
+
 }  // namespace velmora

@@ -25,10 +25,6 @@ bool IsFileDownloadCommand(int command) {
   return command == 42 || command == 107 || command == 300 || command == 400;
 }
 
-// The envelope's message comes as the wire's bytes, Windows-1252; a service
-// that already answers in UTF-8 is taken as it is.
-std::string ServiceMessage(const std::string& wire) { return IsValidUtf8(wire) ? wire : Cp1252ToUtf8(wire); }
-
 // Each chart of accounts has its own post administration and ledger view;
 // an answer about posts reaches both, whichever chart is in use.
 constexpr ScreenId kPostAdministrations[] = {kScreenProductAndServicesNew,
@@ -106,7 +102,7 @@ void Dispatcher::OnAnswer() {
     if (command == 1)
       host_.ShowLoginError(true);
     else
-      ShowError(ServiceMessage(header_.errMsg));
+      ShowError(ServiceTextToUtf8(header_.errMsg));
     return;
   }
   host_.ShowWarnings(false);
@@ -389,7 +385,7 @@ bool Dispatcher::ReadUploadAnswer(const fs::path& filePath) {
     return false;
   }
   if (header_.code > 0) {
-    ShowError(ServiceMessage(header_.errMsg));
+    ShowError(ServiceTextToUtf8(header_.errMsg));
     return false;
   }
   store_.ClearScandocs();

@@ -1,15 +1,22 @@
 #include "tools/probe.h"
 
 #include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 
 #include "protocol/answer.h"
 #include "protocol/commandCatalogue.h"
+#include "protocol/cp1252.h"
 #include "protocol/envelope.h"
 #include "protocol/requestData.h"
 #include "protocol/requestSender.h"
 #include "protocol/session.h"
 #include "protocol/store.h"
+#include "sales/totals.h"
 #include "tools/storeJson.h"
 
 namespace velmora {
@@ -20,29 +27,41 @@ constexpr const char* kHelp = R"(Usage: velmora-probe --server HOST[:PORT] --log
                      [--subscriber ID] [--period ID] [--json | --store] CMD [DATA]
 
 Signs in to the Velmora service (command 1), opens subscriber ID with command
-105 when --subscriber is given (manager accounts), sends the current fiscal
-period ID with the next command when --period is given, then sends command
-CMD with DATA as the inner content of its <data> element (UTF-8, already
-escaped, as a screen builds it) and writes the decoded answer payload to
-standard output. With CMD 1 only the sign-in is sent.
+105 when --subscriber is given (manager accounts), then sends command CMD with
+DATA as the inner content of its <data> element (UTF-8, already escaped, as a
+screen builds it) and writes the decoded answer payload to standard output.
+With CMD 1 only the sign-in is sent.
+
+DATA is the text itself, @FILE for the content of FILE, or - for standard
+input (a bank import is longer than a command line allows); one final line
+break of a file or of standard input is dropped.
+
+As the client does, the current fiscal period that the sign-in (or command
+105) brought goes with CMD as <fiscal_period_id>; --period sends another one,
+and --period 0 sends none.
 
 Commands whose answer is a file (42, 106, 107, 300, 400) write the file's
-bytes to standard output. Uploads (41, 64, 103) are not sent by the probe.
-The client-side permission rule is not applied: the service decides.
+bytes to standard output; with --json or --store, the folder help of 400 is
+loaded into the store as the client loads its downloaded file. Uploads (41,
+64, 103) are not sent by the probe. The client-side permission rule is not
+applied: the service decides.
 
   --server HOST[:PORT]  the service's address; the endpoint is
                         http://HOST[:PORT]/vesk/index_v200.php
   --login NAME          the account's login
   --password PW         its password (signs every request, never sent)
   --subscriber ID       a manager's subscriber to work on
-  --period ID           the fiscal period id sent with CMD
-  --json                print the store that the answers fill, as JSON
+  --period ID           the fiscal period id sent with CMD (0: none)
+  --json                print the store that the answers fill, as JSON, with
+                        proposal and invoice totals computed as the client
+                        computes them
   --store               print one line per store list with its count
   --help                this text
 
-Exit status: 0 success; 1 the service answered with an error (its message on
-standard error); 2 transport or envelope failure ("Connection error" or
-"parser error" on standard error) or bad arguments.
+When an answer cannot be read whole, a note on standard error says what the
+store holds now. Exit status: 0 success; 1 the service answered with an error
+(its message, in UTF-8, on standard error); 2 transport or envelope failure
+("Connection error" or "parser error" on standard error) or bad arguments.
 )";
 
 bool ParseNumber(const std::string& text, int& value) {
@@ -125,6 +144,49 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::string& er
   return true;
 }
 
+// DATA as the command line gives it: the text itself, @FILE, or - for
+// standard input. One final line break of a file or of the input is dropped,
+// as editors and shells add it.
+bool ResolveData(std::string& data, std::istream& in, std::string& error) {
+  std::string read;
+  if (data == "-") {
+    read.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+      error = "cannot read DATA from standard input";
+      return false;
+    }
+  } else if (data.size() > 1 && data[0] == '@') {
+    const std::string name = data.substr(1);
+    const std::filesystem::path path(std::u8string(name.begin(), name.end()));
+    std::ifstream file(path, std::ios::binary);
+    if (file) read.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (!file || file.bad()) {
+      error = "cannot read DATA from the file \"" + name + "\"";
+      return false;
+    }
+  } else {
+    return true;
+  }
+  if (read.ends_with('\n')) read.pop_back();
+  if (read.ends_with('\r')) read.pop_back();
+  data = std::move(read);
+  return true;
+}
+
+// "clientList 2 -> 1, ..." for the lists whose counts differ between two
+// StoreSummary texts (the same lists in the same order).
+std::string CountChanges(const std::string& before, const std::string& after) {
+  std::istringstream a(before), b(after);
+  std::string nameA, nameB, out;
+  size_t countA = 0, countB = 0;
+  while (a >> nameA >> countA && b >> nameB >> countB) {
+    if (countA == countB) continue;
+    if (!out.empty()) out += ", ";
+    out += nameA + " " + std::to_string(countA) + " -> " + std::to_string(countB);
+  }
+  return out;
+}
+
 class Probe {
  public:
   Probe(const Options& o, std::ostream& out, std::ostream& err) : o_(o), out_(out), err_(err) {
@@ -139,12 +201,17 @@ class Probe {
     session_.signedIn = true;
     if (o_.subscriber) {
       session_.activeSubscriberId = *o_.subscriber;
-      status = Send(105, RequestData().Int("subscriber_id", *o_.subscriber).str(), nullptr);
+      status = Send(105, RequestData().Int("subscriber_id", *o_.subscriber).str(), store_.currentFiscalPeriod);
       if (status != kProbeSuccess) return Finish(status);
     }
-    TFiscalPeriod period;
-    if (o_.period) period.id = *o_.period;
-    status = Send(o_.command, o_.data, o_.period ? &period : nullptr);
+    // As the client: the current fiscal period goes with every later command.
+    const TFiscalPeriod* period = store_.currentFiscalPeriod;
+    TFiscalPeriod chosen;
+    if (o_.period) {
+      chosen.id = *o_.period;
+      period = *o_.period != 0 ? &chosen : nullptr;
+    }
+    status = Send(o_.command, o_.data, period);
     return Finish(status);
   }
 
@@ -163,31 +230,53 @@ class Probe {
       return kProbeTransportError;
     }
     const std::string text = sender_.answerText();
-    if (WorkerTransferMode(command) == kModeDownload) {
+    fileAnswer_ = WorkerTransferMode(command) == kModeDownload;
+    if (fileAnswer_) {
+      // The file's bytes are what the client writes to disk and loads from it.
       payload_ = text;
-      fileAnswer_ = true;
-      return kProbeSuccess;
+    } else {
+      TAnswerHeader header;
+      if (!ParseAnswerHeader(text, header)) {
+        err_ << "parser error\n";
+        return kProbeTransportError;
+      }
+      // As the main window does: every code of 0 or below is a success.
+      if (header.code > 0) {
+        err_ << ServiceTextToUtf8(header.errMsg) << "\n";
+        return kProbeServiceError;
+      }
+      if (command == 1) managerLogin_ = header.functionalSupport;
+      payload_ = header.data;
     }
-    fileAnswer_ = false;
-    TAnswerHeader header;
-    if (!ParseAnswerHeader(text, header)) {
-      err_ << "parser error\n";
-      return kProbeTransportError;
-    }
-    // As the main window does: every code of 0 or below is a success.
-    if (header.code > 0) {
-      err_ << header.errMsg << "\n";
-      return kProbeServiceError;
-    }
-    if (command == 1) managerLogin_ = header.functionalSupport;
-    payload_ = header.data;
-    if ((o_.json || o_.store) && !payload_.empty() &&
-        !RunEntryForCommand(store_, command, command == 1 && managerLogin_, payload_)) {
-      // Some answers carry nothing the client parses; the dump says what is there.
-      err_ << "note: the answer to command " << command << " left the store as it was"
-           << (store_.parseErrorText.empty() ? "" : " (" + store_.parseErrorText + ")") << "\n";
-    }
+    // The sign-in answers always fill the store: the current fiscal period
+    // they bring goes with the later commands.
+    const bool signIn = command == 1 || command == 105;
+    if ((signIn || o_.json || o_.store) && !payload_.empty()) ReadIntoStore(command);
     return kProbeSuccess;
+  }
+
+  // Runs the parser entry the main window runs for the answer, then the
+  // totals the proposal and invoice screens compute from what it read.
+  void ReadIntoStore(int command) {
+    const std::string jsonBefore = StoreToJson(store_);
+    const std::string countsBefore = StoreSummary(store_);
+    store_.parseErrorText.clear();
+    const bool read = RunEntryForCommand(store_, command, command == 1 && managerLogin_, payload_);
+    ComputeProposalTotals(store_);
+    ComputeInvoiceTotals(store_);
+    if (read) return;
+    const std::string why = store_.parseErrorText.empty() ? "" : " (" + store_.parseErrorText + ")";
+    if (StoreToJson(store_) == jsonBefore) {
+      // No entry for the command, or one that failed before changing anything.
+      err_ << "note: nothing of the answer to command " << command
+           << " went into the store; it holds what it held before" << why << "\n";
+      return;
+    }
+    const std::string changes = CountChanges(countsBefore, StoreSummary(store_));
+    err_ << "note: the answer to command " << command << " could not be read whole" << why
+         << "; as in the client, the lists it replaces were emptied first and hold only the records read"
+            " before the failure"
+         << (changes.empty() ? "" : ": " + changes) << "\n";
   }
 
   int Finish(int status) {
@@ -218,10 +307,10 @@ class Probe {
 
 }  // namespace
 
-int RunProbe(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunProbe(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, std::istream& in) {
   Options o;
   std::string error;
-  if (!ParseArgs(args, o, error)) {
+  if (!ParseArgs(args, o, error) || (!o.help && !ResolveData(o.data, in, error))) {
     err << "velmora-probe: " << error << "\n(velmora-probe --help explains the options)\n";
     return kProbeTransportError;
   }
@@ -231,6 +320,10 @@ int RunProbe(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
   Probe probe(o, out, err);
   return probe.Run();
+}
+
+int RunProbe(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return RunProbe(args, out, err, std::cin);
 }
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
 // velmora-probe: speaks the command protocol from a terminal. Kept apart
 // from main() so tests run it against a loopback service.
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ inline constexpr int kProbeTransportError = 2;  // no answer, an unreadable answ
 
 // args: the command line without the program name. The decoded payload (or,
 // with --json / --store, the store it fills) goes to out; messages to err.
+// DATA given as "-" is read from in (standard input when not given).
+int RunProbe(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, std::istream& in);
 int RunProbe(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace velmora
