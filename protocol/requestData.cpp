@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace velmora {
 
@@ -22,10 +21,6 @@ bool HasForbiddenControl(std::string_view text) {
     if (IsForbiddenControl(c)) return true;
   return false;
 }
-
-// The calendar day of a real date; false for the zero date and for values
-// outside years 1..9999.
-bool CalendarDay(DateTime d, int& y, int& m, int& dd) { return !d.IsZero() && DecodeDate(d, y, m, dd); }
 
 bool IsWritableDate(DateTime d) {
   int y, m, dd;
@@ -88,20 +83,15 @@ std::string RequestAmount(double x) {
 }
 
 std::string RequestDate(DateTime d) {
-  int y, m, dd;
-  if (!CalendarDay(d, y, m, dd)) return std::string(kNoDate);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, dd);
-  return buf;
+  std::string text = ToIsoDate(d);
+  return text.empty() ? std::string(kNoDate) : text;
 }
 
 std::string RequestDateTime(DateTime d) {
-  int y, m, dd, h, mi, s, ms;
-  if (!CalendarDay(d, y, m, dd)) return std::string(kNoDate) + " 00:00:00";
-  DecodeTime(d, h, mi, s, ms);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, dd, h, mi, s);
-  return buf;
+  std::string text = ToIsoDateTime(d);
+  if (text.empty()) return std::string(kNoDate) + " 00:00:00";
+  text[10] = ' ';  // the service separates the time by a blank, not ISO's T
+  return text;
 }
 
 // --- CommaList ---

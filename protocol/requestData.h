@@ -74,7 +74,8 @@ class RequestData {
   RequestData& List(std::string_view name, const CommaList& list);
 
   // An element holding elements (<rows><row>...</row></rows>): Open writes the
-  // start tag, Close the end tag of the innermost element still open.
+  // start tag, Close the end tag of the innermost element still open (nothing
+  // when none is).
   RequestData& Open(std::string_view name);
   RequestData& Close();
   // The elements another writer built, as they are.
