@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "gzipMember.h"
+#include "tests/support/gzipAnswer.h"
 #include "loopbackServer.h"
 
 namespace velmora {
