@@ -82,6 +82,10 @@ inline std::string Success(std::string_view body, int appVer = 205, bool manager
                            (manager ? "<FunctionalSupport>1</FunctionalSupport>" : ""));
 }
 
+// A bool where the build is expected is a mistake (a manager's sign-in is
+// Success(body, 205, true)).
+std::string Success(std::string_view body, bool manager) = delete;
+
 // A refusal: the code above 0 and the service's message.
 inline std::string Failure(int code, std::string_view message) {
   return "<Answer><Code>" + std::to_string(code) + "</Code><ErrMsg>" + std::string(message) + "</ErrMsg></Answer>";
