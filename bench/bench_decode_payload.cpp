@@ -8,7 +8,7 @@
 #include <string>
 
 #include "protocol/answer.h"
-#include "tests/protocol/gzipMember.h"
+#include "tests/support/gzipAnswer.h"
 
 namespace {
 

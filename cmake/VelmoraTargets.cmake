@@ -63,3 +63,13 @@ function(velmora_add_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props} TIMEOUT 300)
 endfunction()
+
+# Links every product folder's Qt library whole into a program, so that the
+# screens they register from static initialisers exist in it; folders not
+# built yet are simply absent.
+function(velmora_link_screens target)
+  foreach(_folder documents matching sales accounts bank budget vat admin)
+    target_link_libraries(${target} PRIVATE
+      "$<$<TARGET_EXISTS:velmora_${_folder}>:$<LINK_LIBRARY:WHOLE_ARCHIVE,velmora_${_folder}>>")
+  endforeach()
+endfunction()

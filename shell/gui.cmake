@@ -25,13 +25,8 @@ velmora_add_gui(velmora_shell
   PUBLIC velmora_shell_rules velmora_shell_core velmora_protocol_core velmora_platform
   PRIVATE Qt6::Svg)
 
-# The program. Every product folder's Qt library registers its screens from
-# static initialisers, so each is linked whole; folders not built yet are
-# simply absent.
+# The program, with every screen the product folders register.
 velmora_add_program(velmora GUI SOURCES app.cpp LIBS velmora_shell)
 set_target_properties(velmora PROPERTIES OUTPUT_NAME velmora WIN32_EXECUTABLE ON
   RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
-foreach(_folder documents matching sales accounts bank budget vat admin)
-  target_link_libraries(velmora PRIVATE
-    "$<$<TARGET_EXISTS:velmora_${_folder}>:$<LINK_LIBRARY:WHOLE_ARCHIVE,velmora_${_folder}>>")
-endforeach()
+velmora_link_screens(velmora)

@@ -4,14 +4,12 @@
 
 #include "accounts/postLookups.h"
 #include "protocol/answer.h"
-#include "tests/accounts/storeBuilder.h"
+#include "tests/support/storeBuilder.h"
 
 namespace velmora {
 namespace {
 
-using testing::AddAccount;
-using testing::AddPost;
-using testing::AddRow;
+using testing::StoreBuilder;
 
 TEST(AccountKind, FixedAccountsInTheOrderTested) {
   const struct {
@@ -43,13 +41,14 @@ TEST(AccountKind, VatAndTreasuryListsAreExact) {
 
 TEST(CheckContactAccountCode, KindAndFamily) {
   Store store;
-  AddAccount(store, "411000", 40);  // Ventes
-  AddAccount(store, "706000", 49);  // Ventes, last folder of the family
-  AddAccount(store, "625000", 31);  // Frais de déplacement
-  AddAccount(store, "607000", 10);  // Achats
-  AddAccount(store, "471000", 2);   // Non classés
-  AddAccount(store, "401000", 41);  // Ventes: not a supplier's family
-  AddAccount(store, "512000", 50);  // Banque
+  StoreBuilder(store)
+      .Account("411000", 40)  // Ventes
+      .Account("706000", 49)  // Ventes, last folder of the family
+      .Account("625000", 31)  // Frais de déplacement
+      .Account("607000", 10)  // Achats
+      .Account("471000", 2)   // Non classés
+      .Account("401000", 41)  // Ventes: not a supplier's family
+      .Account("512000", 50);  // Banque
   const struct {
     int kind;
     const char* code;
@@ -78,11 +77,12 @@ TEST(CheckContactAccountCode, KindAndFamily) {
 TEST(AccountAcceptsVat, RuleAgainstRateEntry) {
   Store store;
   store.vatRateList = {"0", "5.5", "7.0", "19.6", "5.50", "abc", ""};
-  const TAccountCode& any = AddAccount(store, "706000", 40, "any");
-  const TAccountCode& none = AddAccount(store, "706100", 40, "no");
-  const TAccountCode& reduced = AddAccount(store, "706200", 40, "5.5");
-  const TAccountCode& normal = AddAccount(store, "706300", 40, "19.6");
-  const TAccountCode& broken = AddAccount(store, "706400", 40, "x");
+  StoreBuilder accounts(store);
+  const TAccountCode& any = accounts.Account("706000", 40, "any").Last(&Store::accountCodeList);
+  const TAccountCode& none = accounts.Account("706100", 40, "no").Last(&Store::accountCodeList);
+  const TAccountCode& reduced = accounts.Account("706200", 40, "5.5").Last(&Store::accountCodeList);
+  const TAccountCode& normal = accounts.Account("706300", 40, "19.6").Last(&Store::accountCodeList);
+  const TAccountCode& broken = accounts.Account("706400", 40, "x").Last(&Store::accountCodeList);
   const struct {
     const TAccountCode* account;
     int index;
@@ -165,15 +165,16 @@ TEST(DocumentFamilyName, InvoiceThenClassification) {
 class PostLookups : public ::testing::Test {
  protected:
   void SetUp() override {
-    AddAccount(store, "601000", 10).budget = 1;
-    AddAccount(store, "627000", 50).matching = 1;
-    AddAccount(store, "455000", 20);
-    AddPost(store, 1, "601000", 0, "Achats divers");
-    AddPost(store, 2, "627000", 0, "Frais bancaires");
-    AddPost(store, 3, "455000", 0, "Associés");
-    AddPost(store, 4, "999999", 0, "Inconnu");  // account missing from the list
-    AddPost(store, 5, "627000", 1, "Sous-poste");
-    AddPost(store, 6, "900000", -1, "Hors bilan");
+    StoreBuilder(store)
+        .Account("601000", 10, "any", [](TAccountCode& a) { a.budget = 1; })
+        .Account("627000", 50, "any", [](TAccountCode& a) { a.matching = 1; })
+        .Account("455000", 20)
+        .Post(1, "601000", 0, "Achats divers")
+        .Post(2, "627000", 0, "Frais bancaires")
+        .Post(3, "455000", 0, "Associés")
+        .Post(4, "999999", 0, "Inconnu")  // account missing from the list
+        .Post(5, "627000", 1, "Sous-poste")
+        .Post(6, "900000", -1, "Hors bilan");
   }
   static std::vector<int> Ids(const std::vector<TProductAndServices*>& posts) {
     std::vector<int> ids;
@@ -190,7 +191,7 @@ TEST_F(PostLookups, ListTopPostsFilters) {
   EXPECT_EQ(Ids(ListTopPosts(store, kTopPostsAssociates)), (std::vector<int>{3}));
   // Without its account, even the associates' post goes.
   Store fresh;
-  AddPost(fresh, 3, "455000");
+  StoreBuilder(fresh).Post(3, "455000");
   EXPECT_TRUE(ListTopPosts(fresh, kTopPostsAssociates).empty());
 }
 
@@ -214,7 +215,7 @@ TEST_F(PostLookups, FirstMatchAtAnyLevelOrTopOnly) {
 }
 
 TEST_F(PostLookups, UsedInJournalByCategoryOnly) {
-  AddRow(store, 5, 10, 0).acc = "601000";
+  StoreBuilder(store).Journal(5, 10, 0, [](TJournal& r) { r.acc = "601000"; });
   EXPECT_TRUE(PostUsedInJournal(store, 5));
   EXPECT_FALSE(PostUsedInJournal(store, 1));  // its sub-post's row is not its own
 }

@@ -2,16 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/accounts/storeBuilder.h"
+#include "tests/support/storeBuilder.h"
 
 namespace velmora {
 namespace {
 
-using testing::AddAccount;
-using testing::AddContact;
-using testing::AddOpening;
-using testing::AddPost;
-using testing::AddRow;
+using testing::StoreBuilder;
 
 // A journal with the rows that trip balance rules: VAT rows, sub-posts, a
 // post that names itself as parent, rows on unknown posts and contacts,
@@ -19,31 +15,32 @@ using testing::AddRow;
 class Balances : public ::testing::Test {
  protected:
   void SetUp() override {
-    AddPost(store, 1, "601000");
-    AddPost(store, 2, "601100", 1);
-    AddPost(store, 3, "601200", 1);
-    AddPost(store, 4, "512100");
-    AddPost(store, 5, "411000");
-    AddPost(store, 6, "401000");
-    AddPost(store, 7, "445710");
-    AddPost(store, 8, "706000", 8);  // names itself as parent
-    AddPost(store, 9, "512300");
-    AddPost(store, 10, "455000");
-    AddPost(store, 11, "530000");
-
-    AddContact(store, 100, 0, "411ALPHA");
-    AddContact(store, 101, 0, "411BETA");
-    AddContact(store, 200, 1, "401GAMMA");
-    AddContact(store, 300, 2, "467DELTA");  // neither client nor supplier
-    AddContact(store, 100, 1, "401ALPHA");  // same id: the first contact wins
+    StoreBuilder(store)
+        .Post(1, "601000")
+        .Post(2, "601100", 1)
+        .Post(3, "601200", 1)
+        .Post(4, "512100")
+        .Post(5, "411000")
+        .Post(6, "401000")
+        .Post(7, "445710")
+        .Post(8, "706000", 8)  // names itself as parent
+        .Post(9, "512300")
+        .Post(10, "455000")
+        .Post(11, "530000")
+        .Contact(100, 0, "411ALPHA")
+        .Contact(101, 0, "411BETA")
+        .Contact(200, 1, "401GAMMA")
+        .Contact(300, 2, "467DELTA")   // neither client nor supplier
+        .Contact(100, 1, "401ALPHA");  // same id: the first contact wins
 
     auto row = [&](int post, double credit, double debit, const char* acc, int vat = 0, int doctype = 0,
                    int client = 0) {
-      TJournal& r = AddRow(store, post, credit, debit);
-      r.acc = acc;
-      r.vat = vat;
-      r.doctype = doctype;
-      r.client_id = client;
+      StoreBuilder(store).Journal(post, credit, debit, [&](TJournal& r) {
+        r.acc = acc;
+        r.vat = vat;
+        r.doctype = doctype;
+        r.client_id = client;
+      });
     };
     row(1, 100.0, 0.0, "601000");
     row(2, 0.0, 30.0, "601100");
@@ -65,11 +62,12 @@ class Balances : public ::testing::Test {
     row(10, 0.0, 60.0, "455000");
     row(11, 15.0, 0.0, "530000");
 
-    AddOpening(store, 1, 0.0, 40.0);
-    AddOpening(store, 1, 999.0, 0.0);  // a second record of the same post is never read
-    AddOpening(store, 4, 500.0, 0.0);
-    AddOpening(store, 9, 0.0, 25.0);
-    AddOpening(store, 11, 0.0, 0.0);
+    StoreBuilder(store)
+        .Opening(1, 0.0, 40.0)
+        .Opening(1, 999.0, 0.0)  // a second record of the same post is never read
+        .Opening(4, 500.0, 0.0)
+        .Opening(9, 0.0, 25.0)
+        .Opening(11, 0.0, 0.0);
   }
   Store store;
 };
@@ -189,14 +187,15 @@ TEST_F(Balances, TotalBalanceByAccountKind) {
 
 TEST(TotalBalance, ZeroInCentsShowsNothingAndIsNotPositive) {
   Store store;
-  AddPost(store, 1, "601000");
-  AddPost(store, 2, "602000");
-  AddRow(store, 1, 100.0, 0.0);
-  AddRow(store, 1, 0.0, 100.0);
-  // 0.1 + 0.2 - 0.3 leaves a binary residue above zero.
-  AddRow(store, 2, 0.1, 0.0);
-  AddRow(store, 2, 0.2, 0.0);
-  AddRow(store, 2, 0.0, 0.3);
+  StoreBuilder(store)
+      .Post(1, "601000")
+      .Post(2, "602000")
+      .Journal(1, 100.0, 0.0)
+      .Journal(1, 0.0, 100.0)
+      // 0.1 + 0.2 - 0.3 leaves a binary residue above zero.
+      .Journal(2, 0.1, 0.0)
+      .Journal(2, 0.2, 0.0)
+      .Journal(2, 0.0, 0.3);
   for (int id : {1, 2}) {
     const PostTotalBalance total = TotalBalanceOfPost(store, *store.FindPost(id));
     EXPECT_EQ(total.amountText, "") << id;

@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "accounts/postLookups.h"
-#include "tests/accounts/storeBuilder.h"
+#include "tests/support/storeBuilder.h"
 
 namespace velmora {
 namespace {
 
-using testing::AddAccount;
-using testing::AddPost;
+using testing::StoreBuilder;
 
 class PostsTreeTest : public ::testing::Test {
  protected:
@@ -18,17 +17,19 @@ class PostsTreeTest : public ::testing::Test {
     AddFolder(1, "Achats & <fournitures> d'\"atelier\"");
     AddFolder(4, "Ventes");
     AddFolder(6, "Impôts");  // no post: no node
-    AddAccount(store, "601000", 11).matching = 1;
-    AddAccount(store, "625000", 21).matching = 1;
-    AddAccount(store, "706000", 40);  // not for matching
-    AddAccount(store, "607000", 19).matching = 1;
-    AddPost(store, 1, "601000", 0, "Matières <premières>");
-    AddPost(store, 2, "625000", 0, "Déplacements");
-    AddPost(store, 3, "999999", 0, "Sans compte");  // account missing: skipped
-    AddPost(store, 4, "706000", 0, "Ventes de services");
-    AddPost(store, 5, "607000", 0, "Marchandises");
-    AddPost(store, 6, "601000", 1, "Sous-poste");  // not top-level
-    AddPost(store, 7, "601000", 0, "Matières, second poste");
+    const auto forMatching = [](TAccountCode& a) { a.matching = 1; };
+    StoreBuilder(store)
+        .Account("601000", 11, "any", forMatching)
+        .Account("625000", 21, "any", forMatching)
+        .Account("706000", 40)  // not for matching
+        .Account("607000", 19, "any", forMatching)
+        .Post(1, "601000", 0, "Matières <premières>")
+        .Post(2, "625000", 0, "Déplacements")
+        .Post(3, "999999", 0, "Sans compte")  // account missing: skipped
+        .Post(4, "706000", 0, "Ventes de services")
+        .Post(5, "607000", 0, "Marchandises")
+        .Post(6, "601000", 1, "Sous-poste")  // not top-level
+        .Post(7, "601000", 0, "Matières, second poste");
   }
   void AddFolder(int id, std::string desc) {
     auto folder = std::make_unique<TFolder>();

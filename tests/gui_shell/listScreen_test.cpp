@@ -12,7 +12,7 @@
 
 #include "shell/coumnSettings.h"
 #include "shell/utils.h"
-#include "shellFixture.h"
+#include "tests/support/shellFixture.h"
 
 namespace velmora::testing {
 namespace {

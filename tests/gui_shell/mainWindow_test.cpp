@@ -17,7 +17,7 @@
 #include "shell/settingsDialog.h"
 #include "shell/warningsPanel.h"
 #include "shell/wellcome.h"
-#include "shellFixture.h"
+#include "tests/support/shellFixture.h"
 
 namespace velmora::testing {
 namespace {
@@ -127,7 +127,7 @@ TEST_F(LoginPanel, LogOnDoesNothingWhileSignedIn) {
 
 TEST_F(LoginPanel, ARefusedSendLeavesLogOnUsable) {
   TfrmMain& w = Start();
-  link_.refuse = true;
+  link_.accept = false;
   w.login()->edt_username->setText(QStringLiteral("martin"));
   w.login()->edt_password->setText(QStringLiteral("secret"));
   QTest::mouseClick(w.login()->btn_Login, Qt::LeftButton);

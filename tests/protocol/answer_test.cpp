@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gzipMember.h"
+#include "tests/support/gzipAnswer.h"
 
 namespace velmora {
 namespace {

@@ -9,7 +9,7 @@
 #include <map>
 #include <sstream>
 
-#include "gzipMember.h"
+#include "tests/support/gzipAnswer.h"
 #include "loopbackServer.h"
 
 namespace velmora {

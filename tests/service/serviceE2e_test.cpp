@@ -20,6 +20,7 @@
 #include "service/demoSeed.h"
 #include "service/httpServer.h"
 #include "service/serviceCore.h"
+#include "tests/support/demoService.h"
 
 namespace velmora {
 namespace {
@@ -31,29 +32,26 @@ const DemoPasswords kPasswords;  // the documented demo defaults
 class ServiceE2E : public ::testing::Test {
  protected:
   static inline fs::path dir;
-  static inline std::unique_ptr<ServiceCore> core;
-  static inline std::unique_ptr<ServiceHttpServer> server;
+  static inline testing::DemoService demo;
+  static inline ServiceCore* core = nullptr;
+  static inline ServiceHttpServer* server = nullptr;
 
   static void SetUpTestSuite() {
     dir = fs::temp_directory_path() /
           ("velmora_service_e2e_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     fs::remove_all(dir);
-    fs::create_directories(dir);
     ServiceConfig config;
-    config.dbPath = (dir / "demo.sqlite").string();
     config.maxUploadBytes = 64 * 1024;
     std::string error;
-    core = ServiceCore::Open(config, error);
-    ASSERT_TRUE(core) << error;
-    std::vector<DemoLogin> logins;
-    ASSERT_TRUE(SeedDemo(*core, kPasswords, logins, error)) << error;
-    server = std::make_unique<ServiceHttpServer>(*core, false);
-    ASSERT_TRUE(server->Start("127.0.0.1", 0));
+    ASSERT_TRUE(demo.Start(dir, error, config)) << error;
+    core = &demo.core();
+    server = &demo.server();
   }
 
   static void TearDownTestSuite() {
-    server.reset();
-    core.reset();
+    demo.Stop();
+    core = nullptr;
+    server = nullptr;
     fs::remove_all(dir);
   }
 

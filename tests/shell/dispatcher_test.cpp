@@ -1,7 +1,6 @@
 #include "shell/dispatcher.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,41 +13,21 @@
 
 #include "shell/langDesc.h"
 #include "shell/warnings.h"
+#include "tests/support/fakeLink.h"
+#include "tests/support/gzipAnswer.h"
+#include "tests/support/storeBuilder.h"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
 using Calls = std::vector<std::string>;
+using testing::Failure;
+using testing::FakeLink;
+using testing::Success;
+using Sent = FakeLink::Sent;
 
 // --- canned answers -------------------------------------------------------
-
-std::string Gzip(std::string_view text) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&z, static_cast<uLong>(text.size())) + 32, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
-std::string Payload(const std::string& body) { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root>" + body + "</root>"; }
-
-std::string Success(const std::string& body, int appVer = 205, bool manager = false) {
-  return "<Answer><Code>0</Code><AppVer>" + std::to_string(appVer) +
-         "</AppVer><AppSum>0123456789ABCDEF0123456789ABCDEF</AppSum>" +
-         (manager ? "<FunctionalSupport>1</FunctionalSupport>" : "") + "<gzip><![CDATA[" + Gzip(Payload(body)) +
-         "]]></gzip></Answer>";
-}
-
-std::string Failure(int code, const std::string& message) {
-  return "<Answer><Code>" + std::to_string(code) + "</Code><ErrMsg>" + message + "</ErrMsg></Answer>";
-}
 
 std::string Section(const std::string& name, const std::string& items) { return "<" + name + ">" + items + "</" + name + ">"; }
 std::string Id(int id) { return "<id>" + std::to_string(id) + "</id>"; }
@@ -111,25 +90,6 @@ std::string PeriodRefresh() {
 }
 
 // --- fakes ----------------------------------------------------------------
-
-class FakeLink : public CommandLink {
- public:
-  bool SendCommand(int command, std::string_view data) override {
-    // A chained command may start only once the answer was taken.
-    EXPECT_GT(taken, 0) << "command " << command << " sent before the answer was taken";
-    sent.emplace_back(command, std::string(data));
-    return accept;
-  }
-  std::string answerText() const override { return text; }
-  int answerStatus() const override { return status; }
-  void AnswerTaken() override { ++taken; }
-
-  std::string text;
-  int status = kAnswerCompleted;
-  bool accept = true;
-  int taken = 0;  // AnswerTaken calls during the current answer
-  std::vector<std::pair<int, std::string>> sent;
-};
 
 // One screen operation as the recording host writes it down.
 std::string Op(ScreenId screen, ScreenOp op, const ScreenOpArgs& args = {}) {
@@ -211,16 +171,15 @@ class ShellDispatcher : public ::testing::Test {
     ClearWarnings();
     session.signedIn = true;
     shown.value = "2.05";
+    link.chainOnlyAfterTaken = true;
   }
   void TearDown() override { SetLanguageIndex(kLanguageFrench); }
 
   // The answer to `command` arrives.
   void Answer(int command, const std::string& text, int status = kAnswerCompleted) {
     session.lastCommand = command;
-    link.text = text;
-    link.status = status;
+    link.SetAnswer(text, status);
     host.calls.clear();
-    link.taken = 0;
     dispatcher.OnAnswer();
     // Every answer, whatever its path, frees the channel exactly once.
     EXPECT_EQ(link.taken, 1) << "command " << command;
@@ -256,11 +215,7 @@ std::function<std::vector<int>(const Store&)> IdsOf(OwnedList<T> Store::*list) {
 
 template <class T>
 std::function<void(Store&)> Stale(OwnedList<T> Store::*list) {
-  return [list](Store& s) {
-    auto r = std::make_unique<T>();
-    r->id = 999;
-    (s.*list).push_back(std::move(r));
-  };
+  return [list](Store& s) { testing::StoreBuilder(s).Add(list, [](T& r) { r.id = 999; }); };
 }
 
 TEST_F(ShellDispatcher, ListStepsReplaceTheirListAndNotify) {
@@ -364,7 +319,7 @@ TEST_F(ShellDispatcher, StepsThatOnlyCallAScreen) {
        {Op(kScreenBankflow, ScreenOp::ApplyEditedComment),
         Op(kScreenMatching, ScreenOp::RefreshBankComment, {77})}},
       // The monitoring screen reads the payload itself.
-      {131, {Op(kScreenMonitoring, ScreenOp::MonitoringAnswer, Text(Payload("<Monitoring/>")))}},
+      {131, {Op(kScreenMonitoring, ScreenOp::MonitoringAnswer, Text(testing::RootPayload("<Monitoring/>")))}},
       {9999, {}},  // a command without a step
   };
   for (const auto& [command, step] : cases) {
@@ -510,13 +465,13 @@ TEST_F(ShellDispatcher, SubscriberStepsAndTheLogoUpload) {
   EXPECT_EQ(IdsOf(&Store::subscriberList)(store), (std::vector<int>{50}));
   EXPECT_EQ(host.calls, Join(kSuccess, {"DataChanged(10,0)", logoPending, "StartBusyAnimation"}));
   ASSERT_EQ(link.sent.size(), 1u);
-  EXPECT_EQ(link.sent[0], std::make_pair(103, std::string("<subs_id>50</subs_id>")));
+  EXPECT_EQ(link.sent[0], (Sent{103, "<subs_id>50</subs_id>"}));
 
   link.sent.clear();
   Answer(104, Success(Section("Subscribers", Subscriber(44))));
   EXPECT_EQ(host.calls, Join(kSuccess, {editedId, "DataChanged(10,44)", logoPending, "StartBusyAnimation"}));
   ASSERT_EQ(link.sent.size(), 1u);
-  EXPECT_EQ(link.sent[0], std::make_pair(103, std::string("<subs_id>44</subs_id>")));
+  EXPECT_EQ(link.sent[0], (Sent{103, "<subs_id>44</subs_id>"}));
 
   // Deleting carries no logo, even with one still pending in the form.
   link.sent.clear();
@@ -543,7 +498,7 @@ TEST_F(ShellDispatcher, ManagerOpensASubscriber) {
                                         "RefreshSubscriberScreens", "UpdateSessionInfo", "ShowRibbonPage(2)",
                                         "ShowWelcome()", "StartBusyAnimation"}));
   ASSERT_EQ(link.sent.size(), 1u);
-  EXPECT_EQ(link.sent[0], std::make_pair(106, std::string("<subs_id>60</subs_id>")));
+  EXPECT_EQ(link.sent[0], (Sent{106, "<subs_id>60</subs_id>"}));
   // No what's-new text waits on this logo.
   EXPECT_EQ(dispatcher.pendingWhatsNew(), 0);
 
@@ -673,14 +628,14 @@ TEST_F(ShellDispatcher, SubscriberLoginWithLogoChains106ThenWhatsNewOnce) {
                                "ShowWarnings(0)", "ShowLoginError(0)", "ShowSignedInWindow", "RefreshSubscriberScreens",
                                "StartBusyAnimation", "ShowWelcome()", "UpdateSessionInfo"}));
   ASSERT_EQ(link.sent.size(), 1u);
-  EXPECT_EQ(link.sent[0], std::make_pair(106, std::string("<subs_id>70</subs_id>")));
+  EXPECT_EQ(link.sent[0], (Sent{106, "<subs_id>70</subs_id>"}));
   EXPECT_EQ(dispatcher.pendingWhatsNew(), 1);
 
   // The logo download fails: the what's-new text follows all the same, with
   // the busy animation running again for it.
   Answer(106, "", kAnswerFailed);
   ASSERT_EQ(link.sent.size(), 2u);
-  EXPECT_EQ(link.sent[1], std::make_pair(300, std::string("<ver>205</ver>")));
+  EXPECT_EQ(link.sent[1], (Sent{300, "<ver>205</ver>"}));
   EXPECT_EQ(host.calls, Join(kStart, {"StartBusyAnimation"}));
   EXPECT_EQ(dispatcher.pendingWhatsNew(), 0);
 
@@ -711,7 +666,7 @@ TEST_F(ShellDispatcher, LoginWhatsNewChoices) {
     session.signedIn = false;
     Answer(1, Success(SubscriberLogin(71, c.logo)));
     std::vector<int> sent;
-    for (const auto& s : link.sent) sent.push_back(s.first);
+    for (const auto& s : link.sent) sent.push_back(s.command);
     EXPECT_EQ(sent, c.sent);
     EXPECT_EQ(dispatcher.pendingWhatsNew(), c.pending);
     Answer(106, "");  // settle the chain between cases
@@ -723,7 +678,7 @@ TEST_F(ShellDispatcher, RefusedLogoDownloadDoesNotHoldTheWhatsNewBack) {
   link.accept = false;  // e.g. the channel is still busy
   Answer(1, Success(SubscriberLogin(72, true)));
   ASSERT_EQ(link.sent.size(), 2u);
-  EXPECT_EQ(link.sent[1].first, 300);
+  EXPECT_EQ(link.sent[1].command, 300);
   EXPECT_EQ(dispatcher.pendingWhatsNew(), 0);
   // Nothing started, so no busy animation either.
   EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "StartBusyAnimation"), 0);
@@ -743,7 +698,7 @@ TEST_F(ShellDispatcher, ManagerLogin) {
                                "ShowWelcome()", "UpdateSessionInfo", "StartBusyAnimation"}));
   // No logo download for a manager, so the what's-new text goes at once.
   ASSERT_EQ(link.sent.size(), 1u);
-  EXPECT_EQ(link.sent[0], std::make_pair(300, std::string("<ver>205</ver>")));
+  EXPECT_EQ(link.sent[0], (Sent{300, "<ver>205</ver>"}));
   EXPECT_EQ(dispatcher.pendingWhatsNew(), 0);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// Builds gzip members byte by byte, so a test can set each header flag and
-// damage each trailer field on its own.
+// Answers as the service sends them, for tests that feed the client canned
+// envelopes: gzip members built byte by byte (so a test can set each header
+// flag and damage each trailer field on its own), and the success and
+// failure envelopes around them.
 #include <zlib.h>
 
 #include <cstdint>
@@ -63,6 +65,30 @@ inline std::string GzipMember(std::string_view payload, const GzipOptions& o = {
 inline std::string SuccessAnswer(std::string_view member, std::string_view extra = "") {
   return "<Answer><Code>0</Code>" + std::string(extra) + "<gzip><![CDATA[" + std::string(member) +
          "]]></gzip></Answer>";
+}
+
+// The payload document around the answer's sections.
+inline std::string RootPayload(std::string_view body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root>" + std::string(body) + "</root>";
+}
+
+// A successful answer carrying `body` in its payload, with the header of a
+// service at build `appVer`; `manager` marks a functional support's sign-in.
+inline std::string Success(std::string_view body, int appVer = 205, bool manager = false) {
+  GzipOptions best;
+  best.level = 9;
+  return SuccessAnswer(GzipMember(RootPayload(body), best),
+                       "<AppVer>" + std::to_string(appVer) + "</AppVer><AppSum>0123456789ABCDEF0123456789ABCDEF</AppSum>" +
+                           (manager ? "<FunctionalSupport>1</FunctionalSupport>" : ""));
+}
+
+// A bool where the build is expected is a mistake (a manager's sign-in is
+// Success(body, 205, true)).
+std::string Success(std::string_view body, bool manager) = delete;
+
+// A refusal: the code above 0 and the service's message.
+inline std::string Failure(int code, std::string_view message) {
+  return "<Answer><Code>" + std::to_string(code) + "</Code><ErrMsg>" + std::string(message) + "</ErrMsg></Answer>";
 }
 
 }  // namespace velmora::testing

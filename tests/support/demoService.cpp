@@ -1,0 +1,30 @@
+#include "tests/support/demoService.h"
+
+namespace velmora::testing {
+
+bool DemoService::Start(const std::filesystem::path& folder, std::string& error, ServiceConfig config) {
+  Stop();
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  config.dbPath = (folder / "demo.sqlite").string();
+  core_ = ServiceCore::Open(config, error);
+  if (!core_) return false;
+  logins_.clear();
+  if (!SeedDemo(*core_, passwords_, logins_, error)) return false;
+  server_ = std::make_unique<ServiceHttpServer>(*core_, false);
+  if (!server_->Start("127.0.0.1", 0)) {
+    error = "the demo service cannot listen on a loopback port";
+    return false;
+  }
+  return true;
+}
+
+void DemoService::Stop() {
+  // The server first: its threads still reach the core.
+  server_.reset();
+  core_.reset();
+}
+
+int DemoService::port() const { return server_ ? server_->Port() : 0; }
+
+}  // namespace velmora::testing
