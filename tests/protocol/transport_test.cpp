@@ -392,5 +392,41 @@ TEST_F(Transport, LimitsEndHostileAnswers) {
   EXPECT_EQ(sender_.answerText().size(), big.size());
 }
 
+// The request side of the rate rule: a server that takes the headers of an
+// upload and then stops reading it.
+TEST_F(Transport, AnUploadTheServerStopsReadingIsDropped) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  httplib::Server deaf;
+  deaf.Post(R"(/.*)", [released](const httplib::Request&, httplib::Response& res, const httplib::ContentReader&) {
+    released.wait();  // never reads the body
+    res.set_content("too late", "text/plain");
+  });
+  deaf.set_read_timeout(0, 200000);
+  deaf.set_write_timeout(0, 200000);
+  const int port = deaf.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { deaf.listen_after_bind(); });
+  while (!deaf.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  TransferLimits limits;
+  limits.rateWindow = std::chrono::milliseconds(500);
+  limits.minBytesPerSecond = 64 * 1024;
+  sender_.SetLimits(limits);
+  // Larger than the socket buffers on the way, so the upload must stall.
+  WriteFile(dir_ / "scan.pdf", std::string(std::size_t{32} << 20, 's'));
+  TransferJob job = Job(kModeMultipart);
+  job.url = "http://127.0.0.1:" + std::to_string(port) + "/vesk/index_v200.php";
+  job.localFile = (dir_ / "scan.pdf").string();
+  job.fileField = "scandoc";
+  EXPECT_EQ(Exchange(job), kAnswerRunning);
+  EXPECT_EQ(sender_.lastFailure(), TransferFailure::kTooSlow) << sender_.lastError();
+  release.set_value();
+  deaf.stop();
+  serving.join();
+
+  server_.SetReply(200, "next");
+  EXPECT_EQ(Exchange(Job()), kAnswerDone);
+}
+
 }  // namespace
 }  // namespace velmora
