@@ -7,6 +7,15 @@
 
 namespace velmora {
 
+namespace {
+// Beside the login panel's own "Annuler" (which ends the program), the hint
+// says which one this is.
+constexpr MessagePair kCancelExchangeHint{"Stop waiting for the service's answer",
+                                          "Ne plus attendre la réponse du service"};
+
+QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+}  // namespace
+
 ExchangeCancelButton::ExchangeCancelButton(std::function<void()> cancel, QWidget* parent)
     : QPushButton(parent), cancel_(std::move(cancel)) {
   setObjectName(QStringLiteral("btnCancelExchange"));
@@ -20,10 +29,11 @@ ExchangeCancelButton::ExchangeCancelButton(std::function<void()> cancel, QWidget
 }
 
 void ExchangeCancelButton::ApplyLanguage(int index) {
-  const std::string_view caption = msgCancel[index == kLanguageEnglish ? kLanguageEnglish : kLanguageFrench];
-  setText(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+  const int language = index == kLanguageEnglish ? kLanguageEnglish : kLanguageFrench;
+  setText(Text(msgCancel[language]));
   setAccessibleName(text());
-  setToolTip(text());
+  setToolTip(Text(kCancelExchangeHint[language]));
+  setAccessibleDescription(toolTip());
 }
 
 void ExchangeCancelButton::ExchangeStarted() {

@@ -99,6 +99,8 @@ TEST_F(ExchangeCancel, TheBusyAreaCancelsASignInThatGetsNoAnswer) {
     ASSERT_TRUE(cancel->isVisible());
     EXPECT_TRUE(cancel->isEnabled());
     EXPECT_EQ(cancel->accessibleName(), QStringLiteral("Annuler"));
+    // Not to be taken for the login panel's "Annuler", which ends the program.
+    EXPECT_EQ(cancel->toolTip(), QString::fromUtf8("Ne plus attendre la réponse du service"));
     EXPECT_TRUE(cancel->focusPolicy() & Qt::TabFocus);
 
     QTest::mouseClick(cancel, Qt::LeftButton);
