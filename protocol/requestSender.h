@@ -27,7 +27,8 @@ inline constexpr int kAnswerDone = 1;
 // The limits of one exchange. A server that stops answering, answers too
 // slowly or sends without end costs the user a bounded wait and bounded
 // memory or disk; each ends the exchange as a transport failure, after which
-// the next command goes out as usual.
+// the next command goes out as usual. docs/DEVELOPING.md lists them.
+
 // Connect time-out of every exchange.
 inline constexpr std::chrono::milliseconds kConnectTimeout{40000};
 // From the last byte of the request to the first byte of the answer.
