@@ -28,6 +28,13 @@ ExchangeCancelButton::ExchangeCancelButton(std::function<void()> cancel, QWidget
   hide();
 }
 
+void ExchangeCancelButton::AlsoCancelWith(QAbstractButton* button) {
+  others_.append(button);
+  connect(button, &QAbstractButton::clicked, this, [this] {
+    if (cancel_) cancel_();
+  });
+}
+
 void ExchangeCancelButton::ApplyLanguage(int index) {
   const int language = index == kLanguageEnglish ? kLanguageEnglish : kLanguageFrench;
   setText(Text(msgCancel[language]));
@@ -88,7 +95,10 @@ bool ExchangeCancelButton::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::TabletRelease:
       // The window system's windows hand the event on to the widget under
       // the pointer or with the focus; only this button may take it.
-      return !watched->isWindowType() && watched != this;
+      if (watched->isWindowType() || watched == this) return false;
+      for (const QPointer<QAbstractButton>& other : others_)
+        if (watched == other.data()) return false;
+      return true;
     default:
       return false;
   }

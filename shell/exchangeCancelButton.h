@@ -5,6 +5,8 @@
 // usable, so the button is an ordinary one in the tab order. While a
 // synchronous transfer waits, the window takes no input but a click on this
 // button or the Escape key, so nothing else can start under the transfer.
+#include <QList>
+#include <QPointer>
 #include <QPushButton>
 
 #include <functional>
@@ -16,6 +18,11 @@ class ExchangeCancelButton : public QPushButton {
  public:
   // cancel abandons the running exchange (CommandChannel::CancelExchange).
   ExchangeCancelButton(std::function<void()> cancel, QWidget* parent);
+
+  // Another cancel button of the busy area (the progress window's): it
+  // cancels the running exchange too, and takes clicks during a synchronous
+  // transfer.
+  void AlsoCancelWith(QAbstractButton* button);
 
   // Caption and accessible name in the language of the index.
   void ApplyLanguage(int index);
@@ -33,6 +40,7 @@ class ExchangeCancelButton : public QPushButton {
 
  private:
   std::function<void()> cancel_;
+  QList<QPointer<QAbstractButton>> others_;
   bool synchronous_ = false;
 };
 

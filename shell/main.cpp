@@ -280,6 +280,7 @@ void TfrmMain::BuildStatusBar() {
       },
       bar);
   bar->addWidget(cancelExchange_);
+  cancelExchange_->AlsoCancelWith(progress_->btnCancel);
 
   status_[2] = new QLabel(bar);
   status_[2]->setObjectName(QStringLiteral("StatusPanel2"));

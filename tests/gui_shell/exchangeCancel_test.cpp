@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "shell/exchangeCancelButton.h"
+#include "shell/progressWindow.h"
 #include "shellFixture.h"
 
 namespace velmora::testing {
@@ -118,27 +119,39 @@ TEST_F(ExchangeCancel, TheBusyAreaCancelsASignInThatGetsNoAnswer) {
 TEST_F(ExchangeCancel, ASynchronousTransferTakesOnlyTheCancel) {
   TfrmMain& w = *window_;
   ExchangeCancelButton* cancel = w.cancelExchangeButton();
-  bool offered = false;
+  auto* progress = dynamic_cast<TfrmProgress*>(&w.progress());
+  ASSERT_NE(progress, nullptr);
   int loginClicks = 0;
   QObject::connect(w.login()->btn_Login, &QPushButton::clicked, [&] { ++loginClicks; });
-  // While the download waits, a click elsewhere is not taken; one on the
-  // cancel button ends the transfer.
-  std::function<void()> poll;
-  poll = [&] {
-    if (server_.requests() == 0) {
-      QTimer::singleShot(20, poll);
-      return;
-    }
-    offered = cancel->isVisible();
-    QTest::mouseClick(w.login()->btn_Login, Qt::LeftButton);
-    QTest::mouseClick(cancel, Qt::LeftButton);
-  };
-  QTimer::singleShot(20, poll);
-  EXPECT_FALSE(w.DownloadDocument(12));
-  EXPECT_TRUE(offered);
-  EXPECT_EQ(loginClicks, 0);
-  EXPECT_TRUE(cancel->isHidden());
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir_.path().toStdString()) / "data" / "12.pdf"));
+  // The status bar's button, or the progress window's when long work (a
+  // backup of many documents) shows it.
+  for (const bool fromProgressWindow : {false, true}) {
+    if (fromProgressWindow) progress->StartProgress("Backup", 3);
+    QAbstractButton* button = fromProgressWindow ? static_cast<QAbstractButton*>(progress->btnCancel) : cancel;
+    const int before = server_.requests();
+    bool offered = false;
+    // While the download waits, a click elsewhere is not taken; one on a
+    // cancel button ends the transfer.
+    std::function<void()> poll;
+    poll = [&] {
+      if (server_.requests() == before) {
+        QTimer::singleShot(20, poll);
+        return;
+      }
+      offered = cancel->isVisible();
+      QTest::mouseClick(w.login()->btn_Login, Qt::LeftButton);
+      QTest::mouseClick(button, Qt::LeftButton);
+    };
+    QTimer::singleShot(20, poll);
+    EXPECT_FALSE(w.DownloadDocument(12)) << fromProgressWindow;
+    EXPECT_TRUE(offered) << fromProgressWindow;
+    EXPECT_EQ(loginClicks, 0) << fromProgressWindow;
+    EXPECT_TRUE(cancel->isHidden()) << fromProgressWindow;
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::path(dir_.path().toStdString()) / "data" / "12.pdf"));
+  }
+  EXPECT_TRUE(progress->CancelRequested());  // the long work stops too
+  progress->StopProgress();
 }
 
 }  // namespace
