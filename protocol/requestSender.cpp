@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <system_error>
 
 #include "protocol/cp1252.h"
@@ -111,7 +112,12 @@ struct ExchangeWatch {
     bodyBytes += n;
     received += n;
     if (file != nullptr) return file->Write(std::string_view(data, n)) || Fail(TransferFailure::kLocalFile);
-    text->append(data, n);
+    try {
+      text->append(data, n);
+    } catch (const std::bad_alloc&) {
+      // No exception may cross curl's C frames.
+      return Fail(TransferFailure::kTooLarge);
+    }
     return true;
   }
 };
