@@ -1,10 +1,6 @@
 #include "platform/fileIo.h"
 
-#include <atomic>
-#include <chrono>
 #include <fstream>
-#include <random>
-#include <system_error>
 
 namespace velmora {
 
@@ -39,31 +35,6 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::size_t maxByt
   if (in.bad()) {
     out.clear();
     error = "cannot read " + path;
-    return false;
-  }
-  return true;
-}
-
-std::filesystem::path TempPathBeside(const std::filesystem::path& target) {
-  // Two writers in one process (or two processes) must never share a name.
-  static std::atomic<unsigned> counter{0};
-  std::random_device rd;
-  const unsigned long long salt =
-      (static_cast<unsigned long long>(rd()) << 20) ^
-      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-      counter.fetch_add(1);
-  std::filesystem::path temp = target;
-  temp += ".~" + std::to_string(salt % 1000000007ULL) + ".tmp";
-  return temp;
-}
-
-bool ReplaceFile(const std::filesystem::path& temp, const std::filesystem::path& target,
-                 std::string& error) {
-  std::error_code ec;
-  std::filesystem::rename(temp, target, ec);
-  if (ec) {
-    error = "cannot replace " + PathToUtf8(target) + ": " + ec.message();
-    std::filesystem::remove(temp, ec);
     return false;
   }
   return true;

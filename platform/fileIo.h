@@ -17,13 +17,4 @@ std::string PathToUtf8(const std::filesystem::path& path);
 bool ReadWholeFile(const std::string& path, std::string& out, std::size_t maxBytes,
                    std::string& error);
 
-// A name for a temporary file beside `target`, in the same folder so the final
-// rename never crosses file systems.
-std::filesystem::path TempPathBeside(const std::filesystem::path& target);
-
-// Moves `temp` over `target`, replacing it. On failure `temp` is removed and
-// `target` is left as it was.
-bool ReplaceFile(const std::filesystem::path& temp, const std::filesystem::path& target,
-                 std::string& error);
-
 }  // namespace velmora

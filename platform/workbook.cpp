@@ -11,6 +11,7 @@
 
 #include "platform/fileIo.h"
 #include "protocol/cp1252.h"
+#include "protocol/saveFile.h"
 
 namespace velmora {
 namespace {
@@ -359,13 +360,18 @@ bool WorkbookWriter::SaveAs(const std::string& path, std::string& error) const {
     error = "the workbook has no sheet";
     return false;
   }
-  const std::filesystem::path target = PathFromUtf8(path);
-  const std::filesystem::path temp = TempPathBeside(target);
+  // libxlsxwriter writes the file by name: it gets the temporary one.
+  SaveFile file(PathFromUtf8(path));
+  if (!file.Open()) {
+    error = file.error();
+    return false;
+  }
+  file.ReleaseStream();
   std::error_code ec;
   std::string tmpdir = PathToUtf8(std::filesystem::temp_directory_path(ec));
   lxw_workbook_options options{};
   options.tmpdir = ec || tmpdir.empty() ? nullptr : tmpdir.data();
-  lxw_workbook* wb = workbook_new_opt(PathToUtf8(temp).c_str(), &options);
+  lxw_workbook* wb = workbook_new_opt(PathToUtf8(file.tempPath()).c_str(), &options);
   if (!wb) {
     error = "cannot create " + path;
     return false;
@@ -392,10 +398,11 @@ bool WorkbookWriter::SaveAs(const std::string& path, std::string& error) const {
   if (rc == LXW_NO_ERROR) rc = closed;
   if (rc != LXW_NO_ERROR) {
     error = "cannot write " + path + ": " + lxw_strerror(rc);
-    std::filesystem::remove(temp, ec);
     return false;
   }
-  return ReplaceFile(temp, target, error);
+  if (file.Commit()) return true;
+  error = file.error();
+  return false;
 }
 
 }  // namespace velmora

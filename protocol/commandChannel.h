@@ -58,9 +58,17 @@ class CommandChannel {
   bool UploadDocument(const std::string& filePath, int folderId);    // command 41
   bool UploadInvoicePdf(const std::string& filePath, int invoiceId);  // command 64
 
+  // The user gives up on the running exchange (worker or synchronous): it
+  // ends as a transport failure of kind kCancelled, reported as any other,
+  // and the next command goes out as usual. Nothing happens while idle.
+  void CancelExchange() { sender_.Cancel(); }
+  // The transport's time-outs and caps (tests shorten them).
+  void SetTransferLimits(const TransferLimits& limits) { sender_.SetLimits(limits); }
+
   std::string answerText() const { return sender_.answerText(); }
   int answerStatus() const { return sender_.answerStatus(); }
   std::string lastError() const { return sender_.lastError(); }
+  TransferFailure lastFailure() const { return sender_.lastFailure(); }
   // An exchange runs, or its answer waits for AnswerTaken().
   bool Busy() const { return answerWaiting_ || sender_.Busy(); }
 
@@ -69,7 +77,6 @@ class CommandChannel {
   // dispatcher and screens name the same file.
   std::string DownloadFileFor(int command) const;
 
-  // Tests shorten the stall time-out.
   TRequestSender& sender() { return sender_; }
 
  private:

@@ -5,6 +5,7 @@
 // shell marshals it to its window thread (the old window message 1125).
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -23,12 +24,44 @@ enum TransferMode {
 inline constexpr int kAnswerRunning = 2;  // also: the last exchange failed
 inline constexpr int kAnswerDone = 1;
 
+// The limits of one exchange. A server that stops answering, answers too
+// slowly or sends without end costs the user a bounded wait and bounded
+// memory or disk; each ends the exchange as a transport failure, after which
+// the next command goes out as usual. docs/DEVELOPING.md lists them.
+
 // Connect time-out of every exchange.
 inline constexpr std::chrono::milliseconds kConnectTimeout{40000};
-// A transfer that receives (or sends) nothing for this long is aborted and
-// reported like any other failure, so a server that stops answering cannot
-// hold the client for ever.
-inline constexpr std::chrono::seconds kStallTimeout{120};
+// From the last byte of the request to the first byte of the answer.
+inline constexpr std::chrono::milliseconds kAnswerStartTimeout{60000};
+// Once bytes flow (the request going out, the answer coming in), each period
+// of kTransferRateWindow must carry at least kMinTransferRate bytes a second:
+// a trickle or a silence that long ends the exchange.
+inline constexpr std::size_t kMinTransferRate = 1024;
+inline constexpr std::chrono::milliseconds kTransferRateWindow{30000};
+// The most one answer may bring: a text answer (the envelope with its gzip
+// payload) and a downloaded file (documents, logos, help texts).
+inline constexpr std::size_t kMaxAnswerTextBytes = std::size_t{64} << 20;   // 64 MiB
+inline constexpr std::size_t kMaxAnswerFileBytes = std::size_t{512} << 20;  // 512 MiB
+
+struct TransferLimits {
+  std::chrono::milliseconds connectTimeout = kConnectTimeout;
+  std::chrono::milliseconds answerStartTimeout = kAnswerStartTimeout;
+  std::size_t minBytesPerSecond = kMinTransferRate;
+  std::chrono::milliseconds rateWindow = kTransferRateWindow;
+  std::size_t maxTextBytes = kMaxAnswerTextBytes;
+  std::size_t maxFileBytes = kMaxAnswerFileBytes;
+};
+
+// Why the last exchange failed.
+enum class TransferFailure {
+  kNone,
+  kConnection,  // refused, closed, an HTTP error status, connect time-out
+  kCancelled,   // Cancel() while it ran
+  kNoAnswer,    // the answer did not start within answerStartTimeout
+  kTooSlow,     // fewer bytes than the minimum rate over a whole window
+  kTooLarge,    // the answer went past its cap
+  kLocalFile,   // the file to send or to create could not be read or written
+};
 
 struct TransferJob {
   std::string url;
@@ -67,9 +100,17 @@ class TRequestSender {
   int answerStatus() const { return answerStatus_.load(); }
   // Why the last exchange failed ("" after success); for logs and the probe.
   std::string lastError() const;
+  TransferFailure lastFailure() const;
 
-  // Tests shorten the stall time-out; the product keeps kStallTimeout.
-  void SetStallTimeout(std::chrono::seconds timeout) { stallTimeout_ = timeout; }
+  // Abandons the running exchange (worker or synchronous) at once: it ends
+  // as a failure of kind kCancelled, its completion is reported as usual,
+  // and the sender takes the next job. Does nothing while idle. Any thread.
+  void Cancel();
+
+  // Applies from the next exchange on. Tests shorten the limits; the
+  // product keeps the defaults.
+  void SetLimits(const TransferLimits& limits);
+  TransferLimits limits() const;
 
  private:
   void Run();
@@ -87,9 +128,11 @@ class TRequestSender {
   bool stop_ = false;
   std::string answerText_;
   std::string lastError_;
+  TransferFailure lastFailure_ = TransferFailure::kNone;
+  TransferLimits limits_;
   std::atomic<int> answerStatus_{kAnswerDone};
   std::atomic<bool> stopping_{false};  // aborts a running transfer at destruction
-  std::atomic<std::chrono::seconds> stallTimeout_{kStallTimeout};
+  std::atomic<bool> cancel_{false};    // aborts the running transfer on request
   std::thread thread_;
 };
 

@@ -10,6 +10,8 @@
 #include <memory>
 #include <sstream>
 
+#include "protocol/saveFile.h"
+
 namespace velmora {
 namespace {
 
@@ -75,20 +77,18 @@ std::optional<PasswordVault::Key> PasswordVault::LoadOrCreateKey(const std::stri
       error = "no random source for a new key";
       return std::nullopt;
     }
-    const std::string tmp = path + ".tmp";
-    {
-      std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-      out << ToHex(key.data(), key.size()) << "\n";
-      if (!out) {
-        error = "cannot write key file: " + path;
-        return std::nullopt;
-      }
+    // Readable by its owner only from the moment it carries the key.
+    SaveFile file{fs::path(path)};
+    const std::string hex = ToHex(key.data(), key.size()) + "\n";
+    bool written = file.Open() && file.Write(hex);
+    if (written) {
+      file.ReleaseStream();
+      fs::permissions(file.tempPath(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace,
+                      ec);
+      written = file.Commit();
     }
-    fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
-    fs::rename(tmp, path, ec);
-    if (ec) {
-      fs::remove(tmp, ec);
-      error = "cannot write key file: " + path;
+    if (!written) {
+      error = "cannot write key file: " + path + " (" + file.error() + ")";
       return std::nullopt;
     }
     return key;

@@ -12,6 +12,7 @@
 #include "protocol/commandCatalogue.h"
 #include "protocol/cp1252.h"
 #include "protocol/md5.h"
+#include "protocol/saveFile.h"
 #include "service/answerWriter.h"
 #include "service/commands/commandContext.h"
 #include "service/commands/commandTable.h"
@@ -311,24 +312,8 @@ bool WriteFileWhole(const std::string& path, std::string_view bytes) {
   std::error_code ec;
   const fs::path target(path);
   fs::create_directories(target.parent_path(), ec);
-  fs::path tmp = target;
-  tmp += ".part";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(tmp, ec);
-      return false;
-    }
-  }
-  fs::rename(tmp, target, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    return false;
-  }
-  return true;
+  std::string error;
+  return WriteFileWhole(target, bytes, error);
 }
 
 std::optional<std::string> ReadFileBytes(const std::string& path) {

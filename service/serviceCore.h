@@ -117,8 +117,7 @@ class ServiceCore {
 
 };
 
-// Writes the bytes to a temporary file beside path, then renames it over
-// path: the file is whole or absent, never half written.
+// Creates the file's folder, then writes it whole or not at all (SaveFile).
 bool WriteFileWhole(const std::string& path, std::string_view bytes);
 std::optional<std::string> ReadFileBytes(const std::string& path);
 

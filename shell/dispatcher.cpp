@@ -5,6 +5,7 @@
 #include "protocol/cp1252.h"
 #include "protocol/parser.h"
 #include "protocol/requestData.h"
+#include "protocol/saveFile.h"
 #include "shell/folders.h"
 #include "shell/langDesc.h"
 #include "shell/utils.h"
@@ -396,9 +397,8 @@ bool Dispatcher::ReadUploadAnswer(const fs::path& filePath) {
     // keep one costs only that.
     fs::path folder = localDataFolder_.empty() ? LocalDataFolder() : localDataFolder_;
     fs::path target = folder / (std::to_string(docId) + ".pdf");
-    std::error_code ec;
-    fs::remove(target, ec);
-    fs::copy_file(filePath, target, fs::copy_options::overwrite_existing, ec);
+    std::string error;
+    CopyFileWhole(filePath, target, error);
   }
   return true;
 }

@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 #include <system_error>
 
+#include "protocol/saveFile.h"
 #include "shell/utils.h"
 
 namespace velmora {
@@ -129,31 +130,9 @@ bool LoadLayoutSettings(const fs::path& file, std::vector<LayoutScreen>& screens
   return complete;
 }
 
-bool WriteFileAtomically(const fs::path& file, std::string_view bytes) {
-  std::error_code ec;
-  fs::path temp = file;
-  temp += ".tmp~";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(temp, ec);
-      return false;
-    }
-  }
-  fs::rename(temp, file, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
-}
-
 bool SaveLayoutSettings(const fs::path& file, const std::vector<LayoutScreen>& screens) {
-  return WriteFileAtomically(file, BuildLayoutSettings(screens));
+  std::string error;
+  return WriteFileWhole(file, BuildLayoutSettings(screens), error);
 }
 
 bool DisplayedVersionIs(const DisplayedVersionStore& store, std::string_view version) {

@@ -76,9 +76,6 @@ bool LoadLayoutSettings(const std::filesystem::path& file, std::vector<LayoutScr
 // leaves the previous one. False on failure; the caller ignores it.
 bool SaveLayoutSettings(const std::filesystem::path& file, const std::vector<LayoutScreen>& screens);
 
-// Writes bytes to file whole or not at all.
-bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);
-
 // --- the version whose what's-new text was last shown ---
 
 // A per-machine store of one text value ("DisplayedVersion" under

@@ -27,6 +27,7 @@
 #include "protocol/commandChannel.h"
 #include "protocol/requestData.h"
 #include "shell/appRules.h"
+#include "shell/exchangeCancelButton.h"
 #include "shell/folders.h"
 #include "shell/groupRules.h"
 #include "shell/icons/iconSet.h"
@@ -152,7 +153,12 @@ void TfrmMain::CreateChannel() {
     }
     return std::to_string(id);
   });
-  channel_->SetWaitPump([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20); });
+  channel_->SetWaitPump([this] {
+    if (cancelExchange_)
+      cancelExchange_->Pump();
+    else
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+  });
   ownLink_ = std::make_unique<CommandLinkTo<CommandChannel>>(*channel_);
   link_ = ownLink_.get();
 }
@@ -268,6 +274,13 @@ void TfrmMain::BuildStatusBar() {
   busy_->setTextVisible(false);
   busy_->setFixedSize(120, 12);
   bar->addWidget(busy_);
+  cancelExchange_ = new ExchangeCancelButton(
+      [this] {
+        if (channel_) channel_->CancelExchange();
+      },
+      bar);
+  bar->addWidget(cancelExchange_);
+  cancelExchange_->AlsoCancelWith(progress_->btnCancel);
 
   status_[2] = new QLabel(bar);
   status_[2]->setObjectName(QStringLiteral("StatusPanel2"));
@@ -472,6 +485,7 @@ std::string TfrmMain::SettingsNewPassword() { return pendingNewPassword_; }
 void TfrmMain::SetLanguage(int index) {
   SetLanguageIndex(index);
   for (TfrmBase* s : registered_) s->ApplyLanguage(index);
+  cancelExchange_->ApplyLanguage(index);
   if (RibbonButton* b = ribbon_->button(QStringLiteral("btnSettings"))) b->setCaption(Q(msgSettings[index]));
   if (RibbonButton* b = ribbon_->button(QStringLiteral("btnLogout"))) b->setCaption(Q(msgLogout[index]));
   if (RibbonButton* b = ribbon_->button(QStringLiteral("btnExit"))) b->setCaption(Q(msgExit[index]));
@@ -491,6 +505,7 @@ void TfrmMain::OnAnswer() { dispatcher_->OnAnswer(); }
 void TfrmMain::StartBusyAnimation() {
   busy_->setValue(0);
   busyTimer_->start();
+  cancelExchange_->ExchangeStarted();
 }
 
 void TfrmMain::TimerAnimationTimer() {
@@ -501,6 +516,7 @@ void TfrmMain::TimerAnimationTimer() {
 void TfrmMain::StopBusyAnimation() {
   busyTimer_->stop();
   busy_->setValue(0);
+  cancelExchange_->ExchangeEnded();
 }
 
 // --- ScreenHost: window ---
@@ -823,12 +839,15 @@ ProgressReporter& TfrmMain::progress() { return *progress_; }
 
 // --- synchronous transfers ---
 
-bool TfrmMain::DownloadDocument(int scandocId) { return channel_ && channel_->DownloadDocument(scandocId); }
+bool TfrmMain::DownloadDocument(int scandocId) {
+  return channel_ && cancelExchange_->RunSynchronous([&] { return channel_->DownloadDocument(scandocId); });
+}
 bool TfrmMain::UploadDocument(const std::string& filePath, int folderId) {
-  return channel_ && channel_->UploadDocument(filePath, folderId);
+  return channel_ && cancelExchange_->RunSynchronous([&] { return channel_->UploadDocument(filePath, folderId); });
 }
 bool TfrmMain::UploadInvoicePdf(const std::string& filePath, int invoiceId) {
-  return channel_ && channel_->UploadInvoicePdf(filePath, invoiceId);
+  return channel_ &&
+         cancelExchange_->RunSynchronous([&] { return channel_->UploadInvoicePdf(filePath, invoiceId); });
 }
 bool TfrmMain::HandleUploadAnswer(const std::string& filePath) { return dispatcher_->HandleUploadAnswer(filePath); }
 bool TfrmMain::HandleInvoiceUploadAnswer(const std::string& filePath) {

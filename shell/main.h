@@ -36,6 +36,7 @@ class Ribbon;
 class RibbonButton;
 class TfrmLogin;
 class TfrmProgress;
+class ExchangeCancelButton;
 class TfrmSettingsDialog;
 class TfrmWarning;
 class TfrmWellcome;
@@ -160,6 +161,7 @@ class TfrmMain : public QMainWindow, public ScreenHost, public ShellServices {
   QWidget* currentScreen() const;
   QLabel* statusPanel(int index) const;
   QProgressBar* busyPanel() const { return busy_; }
+  ExchangeCancelButton* cancelExchangeButton() const { return cancelExchange_; }
   QLabel* lblActiveSubscriber() const { return lblActiveSubscriber_; }
   QToolButton* ecartButton() const { return ecart_; }
   QMenu* monthMenu() const { return monthMenu_; }
@@ -214,6 +216,7 @@ class TfrmMain : public QMainWindow, public ScreenHost, public ShellServices {
   QLabel* lblActiveSubscriber_ = nullptr;
   std::array<QLabel*, 4> status_{};
   QProgressBar* busy_ = nullptr;
+  ExchangeCancelButton* cancelExchange_ = nullptr;
   QTimer* busyTimer_ = nullptr;
   QTimer* clockTimer_ = nullptr;
   QToolButton* ecart_ = nullptr;

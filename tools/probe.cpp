@@ -222,6 +222,10 @@ class Probe {
     job.url = session_.ServiceUrl();
     job.body = BuildEnvelope(session_, period, command, data);
     job.mode = kModePost;  // file answers are kept as text and printed as they are
+    // ... so such a text may be as large as a downloaded file.
+    TransferLimits limits = sender_.limits();
+    limits.maxTextBytes = WorkerTransferMode(command) == kModeDownload ? kMaxAnswerFileBytes : kMaxAnswerTextBytes;
+    sender_.SetLimits(limits);
     if (!sender_.RunAndWait(std::move(job))) {
       err_ << "Connection error";
       const std::string why = sender_.lastError();

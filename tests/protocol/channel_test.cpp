@@ -125,6 +125,50 @@ TEST_F(Channel, SecondCommandWhileOneRunsIsNotSent) {
   EXPECT_EQ(server_.Requests().size(), 2u);
 }
 
+// A service that takes the connection and never answers: the user cancels,
+// or the answer time-out ends the wait. Either way the command ends as a
+// transport failure reported to the window, and the next command goes out.
+TEST_F(Channel, AnExchangeWithoutAnswerEndsAndTheNextCommandGoes) {
+  TransferLimits limits;
+  limits.answerStartTimeout = std::chrono::milliseconds(300);
+  struct Case {
+    const char* what;
+    bool userCancels;
+    TransferFailure failure;
+  };
+  const Case cases[] = {{"the user cancels", true, TransferFailure::kCancelled},
+                        {"no answer in time", false, TransferFailure::kNoAnswer}};
+  int completions = 0;
+  for (const Case& c : cases) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    server_.SetAnswer([released](const ReceivedRequest&, httplib::Response& res) {
+      released.wait();
+      res.set_content("too late", "text/plain");
+    });
+    // The user's case keeps the product's 60 s: only the cancel ends it.
+    channel_.SetTransferLimits(c.userCancels ? TransferLimits{} : limits);
+    const size_t before = server_.Requests().size();
+    ASSERT_TRUE(channel_.SendCommand(21, "")) << c.what;
+    if (c.userCancels) {
+      while (server_.Requests().size() == before) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      channel_.CancelExchange();
+    }
+    WaitForCompletions(++completions);
+    release.set_value();
+    EXPECT_EQ(channel_.answerStatus(), kAnswerRunning) << c.what;
+    EXPECT_EQ(channel_.lastFailure(), c.failure) << c.what;
+    channel_.AnswerTaken();
+
+    server_.SetReply(200, "answer");
+    ASSERT_TRUE(channel_.SendCommand(24, "")) << c.what;
+    WaitForCompletions(++completions);
+    EXPECT_EQ(channel_.answerStatus(), kAnswerDone) << c.what;
+    EXPECT_EQ(channel_.answerText(), "answer") << c.what;
+    channel_.AnswerTaken();
+  }
+}
+
 TEST_F(Channel, WorkerFileCommandsWriteTheirFiles) {
   CommandChannel channel(session_, store_, dir_.string());
   channel.SetDownloadFileResolver([](int command) { return command == 42 ? "501" : "77"; });

@@ -104,7 +104,7 @@ TEST_F(Transport, MultipartSendsTheFileFirstAsGifThenTheMessage) {
   ASSERT_EQ(requests[0].parts.size(), 2u);
   const auto& file = requests[0].parts[0];
   EXPECT_EQ(file.name, "scandoc");
-  EXPECT_EQ(file.filename, "relev\xC3\xA9 12.pdf");  // UTF-8, as the name is held
+  EXPECT_EQ(file.filename, "relev\xE9 12.pdf");  // Windows-1252, as every text of the wire
   EXPECT_EQ(file.contentType, "image/gif");
   EXPECT_EQ(file.content, pdf);
   EXPECT_EQ(requests[0].parts[1].name, "inputmessage");
@@ -127,7 +127,9 @@ TEST_F(Transport, DownloadWritesTheFileAndLeavesTheAnswerText) {
 }
 
 TEST_F(Transport, FailuresLeaveStatusTwoAndNoPartialFile) {
-  sender_.SetStallTimeout(std::chrono::seconds(1));
+  TransferLimits limits;
+  limits.answerStartTimeout = std::chrono::seconds(1);
+  sender_.SetLimits(limits);
   WriteFile(dir_ / "7.pdf", "the good copy");
   struct Case {
     const char* what;
@@ -158,7 +160,7 @@ TEST_F(Transport, FailuresLeaveStatusTwoAndNoPartialFile) {
       {"connection refused", kModePost, "http://127.0.0.1:1/vesk/index_v200.php", nullptr, ""},
       {"closed mid-body, text", kModePost, "", closesMidBody, ""},
       {"closed mid-body, download", kModeDownload, "", closesMidBody, target},
-      {"no byte for longer than the stall time-out", kModeDownload, "", stalls, target},
+      {"no answer within the answer time-out", kModeDownload, "", stalls, target},
       {"upload of a missing file", kModeMultipart, "", http500, (dir_ / "missing.pdf").string()},
       {"download into a missing folder", kModeDownload, "", nullptr,
        (dir_ / "no such folder" / "7.pdf").string()},
@@ -244,6 +246,186 @@ TEST_F(Transport, SynchronousRunPumpsAndPostsNoCompletion) {
   EXPECT_FALSE(sender_.Busy());
   std::lock_guard lock(mutex_);
   EXPECT_EQ(completions_, 0);
+}
+
+// Waits until the server has received n requests, so a test acts while the
+// exchange really runs.
+void WaitForRequests(const LoopbackServer& server, size_t n) {
+  for (int i = 0; i < 3000 && server.Requests().size() < n; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_GE(server.Requests().size(), n);
+}
+
+TEST_F(Transport, CancelAbandonsTheRunningExchangeAndTheNextOneWorks) {
+  sender_.Cancel();  // idle: nothing to cancel, and nothing left armed
+  server_.SetReply(200, "first");
+  ASSERT_EQ(Exchange(Job()), kAnswerDone);
+
+  WriteFile(dir_ / "7.pdf", "the good copy");
+  for (const int mode : {kModePost, kModeDownload}) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    server_.SetAnswer([released](const testing::ReceivedRequest&, httplib::Response& res) {
+      released.wait();
+      res.set_content("too late", "text/plain");
+    });
+    const size_t before = server_.Requests().size();
+    TransferJob job = Job(mode);
+    job.localFile = (dir_ / "7.pdf").string();
+    ASSERT_TRUE(sender_.Start(job));
+    WaitForRequests(server_, before + 1);
+    sender_.Cancel();
+    std::unique_lock lock(mutex_);
+    const int expected = completions_ + 1;
+    ASSERT_TRUE(done_.wait_for(lock, std::chrono::seconds(30), [&] { return completions_ >= expected; }));
+    lock.unlock();
+    release.set_value();
+    EXPECT_EQ(sender_.answerStatus(), kAnswerRunning) << mode;
+    EXPECT_EQ(sender_.lastFailure(), TransferFailure::kCancelled) << mode;
+    EXPECT_EQ(ReadFile(dir_ / "7.pdf"), "the good copy") << mode;
+    EXPECT_EQ(Listing(), std::vector<std::string>{"7.pdf"}) << mode;
+
+    server_.SetReply(200, "next");
+    EXPECT_EQ(Exchange(Job()), kAnswerDone) << mode;
+    EXPECT_EQ(sender_.answerText(), "next") << mode;
+    EXPECT_EQ(sender_.lastFailure(), TransferFailure::kNone) << mode;
+  }
+}
+
+TEST_F(Transport, CancelEndsASynchronousRun) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  server_.SetAnswer([released](const testing::ReceivedRequest&, httplib::Response& res) {
+    released.wait();
+    res.set_content("too late", "text/plain");
+  });
+  // The window's cancel button is pressed while the caller waits.
+  const bool ok = sender_.RunAndWait(Job(), [&] {
+    if (!server_.Requests().empty()) sender_.Cancel();
+  });
+  release.set_value();
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(sender_.lastFailure(), TransferFailure::kCancelled);
+  EXPECT_FALSE(sender_.Busy());
+  server_.SetReply(200, "next");
+  EXPECT_TRUE(sender_.RunAndWait(Job()));
+  EXPECT_EQ(sender_.answerText(), "next");
+}
+
+// A hostile or broken server: each way of holding the client ends as a
+// transport failure of its kind, leaves any previous file as it was, and the
+// sender takes the next command. The limits are shortened for the test; the
+// product's are documented beside their constants.
+TEST_F(Transport, LimitsEndHostileAnswers) {
+  TransferLimits limits;
+  limits.answerStartTimeout = std::chrono::milliseconds(500);
+  limits.rateWindow = std::chrono::milliseconds(600);
+  limits.minBytesPerSecond = 200;
+  limits.maxTextBytes = 256 * 1024;
+  limits.maxFileBytes = 512 * 1024;
+  sender_.SetLimits(limits);
+  WriteFile(dir_ / "7.pdf", "the good copy");
+
+  const auto silent = [](const testing::ReceivedRequest&, httplib::Response& res) {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    res.set_content("too late", "text/plain");
+  };
+  // Headers at once, then one byte now and then: never a silent window, yet
+  // far below the minimum rate.
+  const auto drips = [](const testing::ReceivedRequest&, httplib::Response& res) {
+    res.set_content_provider(1000, "application/pdf", [](size_t, size_t, httplib::DataSink& sink) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      return sink.write("x", 1);
+    });
+  };
+  // A body without a length that never ends.
+  const auto endless = [](const testing::ReceivedRequest&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/pdf", [](size_t, httplib::DataSink& sink) {
+      const std::string chunk(64 * 1024, 'z');
+      return sink.write(chunk.data(), chunk.size());
+    });
+  };
+  // A declared length past the cap.
+  const auto huge = [](const testing::ReceivedRequest&, httplib::Response& res) {
+    res.set_content_provider(size_t{1} << 30, "application/pdf", [](size_t, size_t, httplib::DataSink& sink) {
+      const std::string chunk(64 * 1024, 'z');
+      return sink.write(chunk.data(), chunk.size());
+    });
+  };
+  struct Case {
+    const char* what;
+    int mode;
+    LoopbackServer::Answer answer;
+    TransferFailure failure;
+  };
+  const Case cases[] = {
+      {"silent server, text", kModePost, silent, TransferFailure::kNoAnswer},
+      {"silent server, download", kModeDownload, silent, TransferFailure::kNoAnswer},
+      {"dripping body, text", kModePost, drips, TransferFailure::kTooSlow},
+      {"dripping body, download", kModeDownload, drips, TransferFailure::kTooSlow},
+      {"endless body, text", kModePost, endless, TransferFailure::kTooLarge},
+      {"endless body, download", kModeDownload, endless, TransferFailure::kTooLarge},
+      {"declared too large, text", kModePost, huge, TransferFailure::kTooLarge},
+      {"declared too large, download", kModeDownload, huge, TransferFailure::kTooLarge},
+  };
+  for (const Case& c : cases) {
+    server_.SetAnswer(c.answer);
+    TransferJob job = Job(c.mode);
+    job.localFile = (dir_ / "7.pdf").string();
+    EXPECT_EQ(Exchange(job), kAnswerRunning) << c.what;
+    EXPECT_EQ(sender_.lastFailure(), c.failure) << c.what << ": " << sender_.lastError();
+    EXPECT_FALSE(sender_.lastError().empty()) << c.what;
+    if (c.mode == kModePost) {
+      EXPECT_EQ(sender_.answerText(), "") << c.what;
+    }
+    EXPECT_EQ(ReadFile(dir_ / "7.pdf"), "the good copy") << c.what;
+    EXPECT_EQ(Listing(), std::vector<std::string>{"7.pdf"}) << c.what;
+
+    server_.SetReply(200, "still here");
+    EXPECT_EQ(Exchange(Job()), kAnswerDone) << c.what;
+    EXPECT_EQ(sender_.answerText(), "still here") << c.what;
+  }
+  // An answer just under the cap is whole.
+  const std::string big(limits.maxTextBytes - 1, 'b');
+  server_.SetReply(200, big);
+  EXPECT_EQ(Exchange(Job()), kAnswerDone);
+  EXPECT_EQ(sender_.answerText().size(), big.size());
+}
+
+// The request side of the rate rule: a server that takes the headers of an
+// upload and then stops reading it.
+TEST_F(Transport, AnUploadTheServerStopsReadingIsDropped) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  httplib::Server deaf;
+  deaf.Post(R"(/.*)", [released](const httplib::Request&, httplib::Response& res, const httplib::ContentReader&) {
+    released.wait();  // never reads the body
+    res.set_content("too late", "text/plain");
+  });
+  deaf.set_read_timeout(0, 200000);
+  deaf.set_write_timeout(0, 200000);
+  const int port = deaf.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { deaf.listen_after_bind(); });
+  while (!deaf.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  TransferLimits limits;
+  limits.rateWindow = std::chrono::milliseconds(500);
+  limits.minBytesPerSecond = 64 * 1024;
+  sender_.SetLimits(limits);
+  // Larger than the socket buffers on the way, so the upload must stall.
+  WriteFile(dir_ / "scan.pdf", std::string(std::size_t{32} << 20, 's'));
+  TransferJob job = Job(kModeMultipart);
+  job.url = "http://127.0.0.1:" + std::to_string(port) + "/vesk/index_v200.php";
+  job.localFile = (dir_ / "scan.pdf").string();
+  job.fileField = "scandoc";
+  EXPECT_EQ(Exchange(job), kAnswerRunning);
+  EXPECT_EQ(sender_.lastFailure(), TransferFailure::kTooSlow) << sender_.lastError();
+  release.set_value();
+  deaf.stop();
+  serving.join();
+
+  server_.SetReply(200, "next");
+  EXPECT_EQ(Exchange(Job()), kAnswerDone);
 }
 
 }  // namespace

@@ -328,7 +328,7 @@ TEST_F(ServiceE2E, UploadedPdfDownloadsWithTheSameBytes) {
   TAnswerHeader h = Upload(server->Port(),
                            Envelope("boulangerie", kPasswords.subscriber, 41, "<folder_id>2</folder_id>", 0,
                                     store.currentFiscalPeriod),
-                           pdf, "scandoc", "C:\\Scans\\facture edf.pdf");
+                           pdf, "scandoc", "C:\\Scans\\facture \xE9t\xE9 edf.pdf");  // Windows-1252, as sent
   ASSERT_EQ(h.code, 0) << h.errMsg;
   const size_t before = store.scandocList.size();
   store.ClearScandocs();
@@ -339,7 +339,7 @@ TEST_F(ServiceE2E, UploadedPdfDownloadsWithTheSameBytes) {
   const TScandoc* doc = store.FindScandoc(created);
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->status, 0);
-  EXPECT_EQ(doc->name, "facture edf.pdf");
+  EXPECT_EQ(doc->name, "facture \xC3\xA9t\xC3\xA9 edf.pdf");
   ASSERT_NE(store.FindDocExtraInfo(created), nullptr);
   EXPECT_EQ(store.FindDocExtraInfo(created)->doc_type, 2);
 

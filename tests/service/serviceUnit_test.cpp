@@ -180,11 +180,15 @@ TEST(ServiceFiles, WrittenWholeOrNotAtAll) {
   ASSERT_TRUE(WriteFileWhole(path, "first"));
   ASSERT_TRUE(WriteFileWhole(path, "second version"));
   EXPECT_EQ(*ReadFileBytes(path), "second version");
-  EXPECT_FALSE(fs::exists(path + ".part"));
   // A target that is a folder cannot be replaced: the old content stays.
   fs::create_directories(dir / "folder.pdf");
   EXPECT_FALSE(WriteFileWhole((dir / "folder.pdf").string(), "x"));
-  EXPECT_FALSE(fs::exists((dir / "folder.pdf.part")));
+  // No temporary file left behind by either.
+  for (const fs::path& folder : {dir, dir / "docs"})
+    for (const auto& e : fs::directory_iterator(folder))
+      EXPECT_TRUE(e.path().filename() == "docs" || e.path().filename() == "7.pdf" ||
+                  e.path().filename() == "folder.pdf")
+          << e.path();
   fs::remove_all(dir);
 }
 

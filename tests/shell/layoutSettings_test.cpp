@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -151,16 +152,21 @@ TEST_F(ShellLayoutFile, MissingOrUnreadableFileLeavesDefaults) {
 }
 
 TEST_F(ShellLayoutFile, WritingIsWholeOrNothing) {
+  ColumnModel m = BankColumns();
+  std::vector<LayoutScreen> screens{{5, &m, {}, {}}};
   WriteRaw("previous");
-  EXPECT_TRUE(WriteFileAtomically(file, "new content"));
-  EXPECT_EQ(ReadRaw(), "new content");
-  EXPECT_FALSE(WriteFileAtomically(dir / "no_such_folder" / "x.xml", "data"));
+  EXPECT_TRUE(SaveLayoutSettings(file, screens));
+  EXPECT_NE(ReadRaw(), "previous");
+  EXPECT_FALSE(SaveLayoutSettings(dir / "no_such_folder" / "x.xml", screens));
   EXPECT_FALSE(fs::exists(dir / "no_such_folder"));
   // A folder in the way of the file: the write fails and the folder stays.
   fs::create_directories(dir / "blocked.xml" / "inner");
-  EXPECT_FALSE(WriteFileAtomically(dir / "blocked.xml", "data"));
+  EXPECT_FALSE(SaveLayoutSettings(dir / "blocked.xml", screens));
   EXPECT_TRUE(fs::is_directory(dir / "blocked.xml" / "inner"));
-  EXPECT_FALSE(fs::exists(dir / "blocked.xml.tmp~"));
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"blocked.xml", std::string(kLayoutSettingsFileName)}));
 }
 
 TEST(ShellLayoutSettings, ParseListsModulesAndColumns) {
