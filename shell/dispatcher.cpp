@@ -364,7 +364,10 @@ void Dispatcher::RunCommandStep(int command) {
       break;
     case 200:
       host_.ShowMessage("Password is successfully changed!");
-      session_.loginPassword = Trim(host_.SettingsNewPassword());
+      // A new password is never empty: an empty one means the window keeps
+      // none, the settings dialog having taken the answer itself.
+      if (std::string fresh = Trim(host_.SettingsNewPassword()); !fresh.empty())
+        session_.loginPassword = std::move(fresh);
       break;
     case 300:
       host_.ShowWhatsNew();

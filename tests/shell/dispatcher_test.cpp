@@ -574,6 +574,10 @@ TEST_F(ShellDispatcher, PasswordChangeAnswer) {
   Answer(200, Success(""));
   EXPECT_EQ(session.loginPassword, "n3w pass");
   EXPECT_EQ(host.calls, Join(kSuccess, {"ShowMessage(Password is successfully changed!)"}));
+  // The window keeps no new password: the signature's password stays.
+  host.newPassword = "  ";
+  Answer(200, Success(""));
+  EXPECT_EQ(session.loginPassword, "n3w pass");
 }
 
 // --- how an answer ended, for the form that sent the command ---------------
