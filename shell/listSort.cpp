@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace velmora {
 
@@ -16,21 +15,35 @@ constexpr const char* kLatin1Fold[64] = {
     "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "y",  // F0..FF
 };
 
-// The row order shared by both key kinds: `compare` gives -1/0/1 for two
-// rows' keys.
-template <class Compare>
-std::vector<int> OrderRows(size_t count, const std::vector<std::int64_t>& ids, bool ascending, Compare compare) {
-  std::vector<int> order(count);
-  std::iota(order.begin(), order.end(), 0);
-  auto idOf = [&](int row) { return static_cast<size_t>(row) < ids.size() ? ids[static_cast<size_t>(row)] : 0; };
-  auto less = [&](int a, int b) {
-    const int byKey = compare(a, b);
-    if (byKey != 0) return byKey < 0;
-    const std::int64_t ia = idOf(a), ib = idOf(b);
-    if (ia != ib) return ia < ib;
-    return a < b;
-  };
-  std::sort(order.begin(), order.end(), less);
+// Rows are sorted as small records holding what most comparisons need, so
+// that the sort walks one array instead of reaching into the key vectors at
+// random: the number itself, or the first sixteen bytes of a text key (many
+// labels share a first word, so eight would settle too few comparisons).
+struct NumberItem {
+  double key;
+  std::int64_t id;
+  int row;
+};
+
+struct TextItem {
+  std::uint64_t head, next;  // the key's first bytes, big-endian: compare as the bytes do
+  std::int64_t id;
+  int row;
+};
+
+std::uint64_t Bytes(const std::string& key, size_t from) {
+  std::uint64_t value = 0;
+  for (size_t i = from; i < from + 8; ++i)
+    value = (value << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+  return value;
+}
+
+std::int64_t IdOf(const std::vector<std::int64_t>& ids, size_t row) { return row < ids.size() ? ids[row] : 0; }
+
+template <class Item>
+std::vector<int> RowsOf(std::vector<Item>& items, bool ascending) {
+  std::vector<int> order(items.size());
+  for (size_t i = 0; i < items.size(); ++i) order[i] = items[i].row;
   if (!ascending) std::reverse(order.begin(), order.end());
   return order;
 }
@@ -87,16 +100,30 @@ int CompareNumberKeys(double a, double b) {
 
 std::vector<int> SortedRowOrder(const std::vector<double>& keys, const std::vector<std::int64_t>& ids,
                                 bool ascending) {
-  return OrderRows(keys.size(), ids, ascending, [&](int a, int b) {
-    return CompareNumberKeys(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
+  std::vector<NumberItem> items(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) items[i] = {keys[i], IdOf(ids, i), static_cast<int>(i)};
+  std::sort(items.begin(), items.end(), [](const NumberItem& a, const NumberItem& b) {
+    if (const int byKey = CompareNumberKeys(a.key, b.key); byKey != 0) return byKey < 0;
+    if (a.id != b.id) return a.id < b.id;
+    return a.row < b.row;
   });
+  return RowsOf(items, ascending);
 }
 
 std::vector<int> SortedRowOrder(const std::vector<std::string>& keys, const std::vector<std::int64_t>& ids,
                                 bool ascending) {
-  return OrderRows(keys.size(), ids, ascending, [&](int a, int b) {
-    return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]);
+  std::vector<TextItem> items(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i)
+    items[i] = {Bytes(keys[i], 0), Bytes(keys[i], 8), IdOf(ids, i), static_cast<int>(i)};
+  std::sort(items.begin(), items.end(), [&keys](const TextItem& a, const TextItem& b) {
+    if (a.head != b.head) return a.head < b.head;
+    if (a.next != b.next) return a.next < b.next;
+    if (const int byKey = keys[static_cast<size_t>(a.row)].compare(keys[static_cast<size_t>(b.row)]); byKey != 0)
+      return byKey < 0;
+    if (a.id != b.id) return a.id < b.id;
+    return a.row < b.row;
   });
+  return RowsOf(items, ascending);
 }
 
 }  // namespace velmora
