@@ -63,7 +63,6 @@ class FakeShell : public ShellServices {
 class PasswordForm : public ::testing::Test {
  protected:
   void SetUp() override {
-    App();
     shell.session_.signedIn = true;
     shell.session_.loginPassword = "secret";
     dialog.SetShell(&shell);
@@ -79,6 +78,7 @@ class PasswordForm : public ::testing::Test {
   void Ok() { QTest::mouseClick(dialog.btnOK, Qt::LeftButton); }
   QStringList Typed() const { return {dialog.Edit1->text(), dialog.Edit2->text(), dialog.Edit3->text()}; }
 
+  QApplication& app = App();  // before any widget: each case may run alone
   FakeShell shell;
   TfrmSettingsDialog dialog;
 };
