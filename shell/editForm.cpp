@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTabWidget>
 
 #include "shell/baseForm.h"
 #include "shell/langDesc.h"
@@ -60,11 +61,21 @@ void TfrmEditForm::ShowProblems(const FormCheck& check) {
   if (const void* field = check.firstField()) {
     for (QWidget* w : findChildren<QWidget*>()) {
       if (w == field) {
-        w->setFocus(Qt::OtherFocusReason);
+        GoTo(w);
         break;
       }
     }
   }
+}
+
+void TfrmEditForm::GoTo(QWidget* field) {
+  // A field on another page of a tabbed form: that page comes to the front.
+  for (QWidget* w = field; w != nullptr && w != this; w = w->parentWidget()) {
+    QWidget* stack = w->parentWidget();
+    auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+    if (tabs != nullptr && tabs->indexOf(w) >= 0) tabs->setCurrentWidget(w);
+  }
+  field->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmEditForm::SetWaiting(int command) {

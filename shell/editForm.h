@@ -73,6 +73,7 @@ class TfrmEditForm : public QDialog, private CommandOutcomeListener {
  private:
   void CommandEnded(const CommandOutcome& outcome) override;
   void ShowProblems(const FormCheck& check);
+  void GoTo(QWidget* field);
   void SetWaiting(int command);
 
   ShellServices* shell_ = nullptr;

@@ -92,7 +92,6 @@ TfrmSettingsDialog::TfrmSettingsDialog(QWidget* parent) : TfrmEditForm(parent) {
     ++row;
   }
   securityLayout->addWidget(pwGroup);
-  securityLayout->addWidget(messageLabel());
   securityLayout->addStretch(1);
   PageControl1->addTab(security, QString::fromUtf8("Sécurité"));
   // The pages change with a click on their tab, with the arrow keys once the
@@ -113,6 +112,7 @@ TfrmSettingsDialog::TfrmSettingsDialog(QWidget* parent) : TfrmEditForm(parent) {
     connect(new QShortcut(key, this), &QShortcut::activated, this, [turnPage] { turnPage(-1); });
   PageControl1->tabBar()->setAccessibleName(QStringLiteral("Pages"));
   outer->addWidget(PageControl1, 1);
+  outer->addWidget(messageLabel());
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);

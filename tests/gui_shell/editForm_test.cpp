@@ -97,9 +97,10 @@ TEST_F(PasswordForm, ValidationRefusalKeepsWhatWasTypedAndSendsNothing) {
   };
   for (const Case& c : cases) {
     for (QLineEdit* e : {dialog.Edit1, dialog.Edit2, dialog.Edit3}) e->clear();
-    dialog.PageControl1->setCurrentIndex(1);
     Type(c.current, c.fresh, c.confirmation);
+    dialog.PageControl1->setCurrentIndex(0);  // OK pressed from the other page
     Ok();
+    EXPECT_EQ(dialog.PageControl1->currentIndex(), 1);  // the faulty field's page
     EXPECT_TRUE(dialog.isVisible()) << c.current;
     EXPECT_TRUE(shell.sent.empty());
     EXPECT_EQ(dialog.messageLabel()->text(), c.message);
