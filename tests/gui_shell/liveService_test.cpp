@@ -8,14 +8,18 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "service/demoSeed.h"
 #include "service/httpServer.h"
 #include "service/serviceCore.h"
 #include "shell/login.h"
 #include "shell/ribbon.h"
+#include "shell/settingsDialog.h"
 #include "shellFixture.h"
 
 namespace velmora::testing {
@@ -30,6 +34,7 @@ class LiveService : public ::testing::Test {
  protected:
   void SetUp() override {
     server_ = qgetenv("VELMORA_LIVE_SERVER").toStdString();
+    ownService_ = server_.empty();
     App();
     ASSERT_TRUE(dir_.isValid());
     if (server_.empty()) StartDemoService();
@@ -66,6 +71,22 @@ class LiveService : public ::testing::Test {
     w.setWindowState(Qt::WindowNoState);
     w.resize(1280, 760);
   }
+  // The window on the service, started; its message boxes go to messages.
+  std::unique_ptr<TfrmMain> StartWindow() {
+    MainOptions o;
+    o.serverAddress = server_;
+    o.displayedVersion = &version_;
+    o.checkPdfViewer = false;
+    auto w = std::make_unique<TfrmMain>(o);
+    w->messageHook = [this](const QString& m) { messages.push_back(m); };
+    std::string error;
+    if (!w->Startup(error)) {
+      ADD_FAILURE() << error;
+      return nullptr;
+    }
+    w->show();
+    return w;
+  }
   void Shot(TfrmMain& w, const QString& name) {
     if (shots_.isEmpty()) return;
     QDir().mkpath(shots_);
@@ -73,24 +94,19 @@ class LiveService : public ::testing::Test {
     EXPECT_TRUE(w.grab().save(shots_ + QLatin1Char('/') + name + QStringLiteral(".png")));
   }
   std::string server_;
+  bool ownService_ = false;
   QTemporaryDir dir_;
   std::unique_ptr<ServiceCore> service_;
   std::unique_ptr<ServiceHttpServer> httpServer_;
   QString shots_;
   MemoryDisplayedVersionStore version_;
+  std::vector<QString> messages;
 };
 
 TEST_F(LiveService, SubscriberThenManager) {
-  MainOptions o;
-  o.serverAddress = server_;
-  o.displayedVersion = &version_;
-  o.checkPdfViewer = false;
-  TfrmMain w(o);
-  std::vector<QString> messages;
-  w.messageHook = [&](const QString& m) { messages.push_back(m); };
-  std::string error;
-  ASSERT_TRUE(w.Startup(error)) << error;
-  w.show();
+  std::unique_ptr<TfrmMain> window = StartWindow();
+  ASSERT_TRUE(window);
+  TfrmMain& w = *window;
 
   SignIn(w, "conseil", "demo-abonne");
   EXPECT_TRUE(w.ribbon()->caption().contains(QString::fromUtf8("Conseil Lefèvre SAS")));
@@ -107,6 +123,40 @@ TEST_F(LiveService, SubscriberThenManager) {
   EXPECT_FALSE(w.ribbon()->isPageEnabled(kPageFacturation));
   w.ribbon()->setCurrentPage(kPageAdministration);
   Shot(w, QStringLiteral("live-manager-fr"));
+}
+
+// The settings dialog waits for the service's answer and closes on it; the
+// new password then signs every command, and the next sign-in needs it.
+TEST_F(LiveService, PasswordChangeClosesTheDialogOnTheServicesAnswer) {
+  if (!ownService_) GTEST_SKIP() << "changes a password: only against the service started here";
+  std::unique_ptr<TfrmMain> window = StartWindow();
+  ASSERT_TRUE(window);
+  TfrmMain& w = *window;
+  SignIn(w, "conseil", "demo-abonne");
+
+  bool stillOpen = false;
+  QTimer::singleShot(0, &w, [&] {
+    TfrmSettingsDialog* d = w.settingsDialog();
+    QTest::keyClicks(d->Edit1, QStringLiteral("demo-abonne"));
+    QTest::keyClicks(d->Edit2, QStringLiteral(" n0uveau "));
+    QTest::keyClicks(d->Edit3, QStringLiteral(" n0uveau "));
+    QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    EXPECT_EQ(d->waitingFor(), 200);
+    // A dialog the answer never closed fails the test instead of hanging it.
+    QTimer::singleShot(20000, d, [d, &stillOpen] {
+      stillOpen = d->isVisible();
+      d->reject();
+    });
+  });
+  w.btnSettingsClick();
+  EXPECT_FALSE(stillOpen);
+  EXPECT_EQ(w.session().loginPassword, "n0uveau");
+  EXPECT_NE(std::find(messages.begin(), messages.end(), QStringLiteral("Password is successfully changed!")),
+            messages.end());
+
+  w.Logout();
+  SignIn(w, "conseil", "n0uveau");
+  EXPECT_EQ(w.store().currentSubscriber.accounting_type, 7);
 }
 
 }  // namespace
