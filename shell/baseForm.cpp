@@ -5,10 +5,12 @@
 #include <QTableView>
 
 #include <algorithm>
-#include <numeric>
 
 #include "shell/coumnSettings.h"
+#include "shell/langDesc.h"
 #include "shell/layoutSettings.h"
+#include "shell/listSort.h"
+#include "shell/recordList.h"
 #include "shell/utils.h"
 
 namespace velmora {
@@ -57,12 +59,77 @@ std::string TfrmBase::ColumnsXml() const {
   return WriteColumnsXml(columns, VisibleColumnWidths());
 }
 
+void TfrmBase::UseRecordList(ListRowSource& rows) { recordList_ = &rows; }
+
+void TfrmBase::DefineColumns() {
+  if (!recordList_) {
+    columns.hasColumns = false;
+    return;
+  }
+  columns.columns = recordList_->DefaultColumns(LanguageIndex());
+  columns.hasColumns = true;
+}
+
+void TfrmBase::ApplyLanguage(int languageIndex) {
+  if (!recordList_) return;
+  for (TVESKColumn& c : columns.columns) c.caption = std::string(recordList_->Caption(c.id, languageIndex));
+  if (model_) model_->RetitleColumns();
+}
+
+int TfrmBase::RowCount() const { return recordList_ ? recordList_->RowCount() : 0; }
+
+QString TfrmBase::CellText(int row, int columnId) const {
+  if (recordList_) return QString::fromStdString(recordList_->CellText(row, columnId));
+  return QStringLiteral("a");
+}
+
+qint64 TfrmBase::RowId(int row) const { return recordList_ ? recordList_->RowId(row) : row; }
+
 QVariant TfrmBase::SortKey(int row, int columnId) const {
   const QString text = CellText(row, columnId);
   for (const auto& c : columns.columns) {
     if (c.id == columnId && c.numeric) return ParseAmount(text.toStdString());
   }
   return text;
+}
+
+std::vector<int> TfrmBase::SortedRows(int columnId, bool ascending) const {
+  if (recordList_) return recordList_->SortedOrder(columnId, ascending);
+  const int n = RowCount();
+  std::vector<std::int64_t> ids(static_cast<size_t>(std::max(0, n)));
+  for (int r = 0; r < n; ++r) ids[static_cast<size_t>(r)] = RowId(r);
+  if (n <= 0) return {};
+  const QVariant first = SortKey(0, columnId);
+  if (first.typeId() == QMetaType::Double) {
+    std::vector<double> keys(ids.size());
+    keys[0] = first.toDouble();
+    for (int r = 1; r < n; ++r) keys[static_cast<size_t>(r)] = SortKey(r, columnId).toDouble();
+    return SortedRowOrder(keys, ids, ascending);
+  }
+  std::vector<std::string> keys(ids.size());
+  for (int r = 0; r < n; ++r)
+    keys[static_cast<size_t>(r)] = TextSortKey((r == 0 ? first : SortKey(r, columnId)).toString().toStdString());
+  return SortedRowOrder(keys, ids, ascending);
+}
+
+Qt::Alignment TfrmBase::ColumnAlignment(int columnId) const {
+  if (recordList_) {
+    switch (recordList_->Alignment(columnId)) {
+      case ColumnAlign::Right: return Qt::AlignRight | Qt::AlignVCenter;
+      case ColumnAlign::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
+      case ColumnAlign::Left: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+  }
+  for (const auto& c : columns.columns)
+    if (c.id == columnId) return (c.numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+  return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+QString TfrmBase::ColumnCaption(int columnId) const {
+  if (recordList_) return QString::fromUtf8(recordList_->Caption(columnId, LanguageIndex()));
+  for (const auto& c : columns.columns)
+    if (c.id == columnId) return QString::fromStdString(c.caption);
+  return {};
 }
 
 QTableView* TfrmBase::CreateListView(QWidget* parent) {
@@ -103,10 +170,10 @@ QTableView* TfrmBase::CreateListView(QWidget* parent) {
 }
 
 void TfrmBase::FillList() {
-  if (!model_) return;
   // Selection survives by id: screens keep ids, the rows are rebuilt.
-  const int selected = SelectedRow();
-  const qint64 id = selected >= 0 ? RowId(selected) : -1;
+  const qint64 id = SelectedId();
+  if (recordList_) recordList_->Refill();
+  if (!model_) return;
   model_->Reset();
   if (id >= 0) SelectRowId(id);
 }
@@ -140,23 +207,33 @@ int TfrmBase::SelectedRow() const {
   return SourceRow(current.row());
 }
 
+qint64 TfrmBase::SelectedId() const {
+  const int row = SelectedRow();
+  return row >= 0 ? RowId(row) : -1;
+}
+
 bool TfrmBase::SelectRowId(qint64 id) {
   if (!model_ || !listView_) return false;
-  const int n = RowCount();
-  for (int row = 0; row < n; ++row) {
-    if (RowId(row) != id) continue;
-    const int viewRow = model_->ViewRow(row);
-    if (viewRow < 0) return false;
-    listView_->selectRow(viewRow);
-    listView_->scrollTo(model_->index(viewRow, 0));
-    return true;
+  int row = -1;
+  if (recordList_) {
+    row = recordList_->RowOfId(id);
+  } else {
+    const int n = RowCount();
+    for (int r = 0; r < n && row < 0; ++r)
+      if (RowId(r) == id) row = r;
   }
-  return false;
+  const int viewRow = row >= 0 ? model_->ViewRow(row) : -1;
+  if (viewRow < 0) return false;
+  listView_->selectRow(viewRow);
+  listView_->scrollTo(model_->index(viewRow, 0));
+  return true;
 }
 
 bool TfrmBase::EditColumns() {
   if (!columns.hasColumns) return false;
   StoreColumnWidths();
+  if (recordList_)
+    for (TVESKColumn& c : columns.columns) c.caption = std::string(recordList_->Caption(c.id, LanguageIndex()));
   TfrmColumnSettings dialog(window());
   dialog.Prepare(columns.columns);
   if (dialog.exec() != QDialog::Accepted) return false;
@@ -207,7 +284,7 @@ QVariant BaseListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       return screen_.CellText(row, col.id);
     case Qt::TextAlignmentRole:
-      return QVariant::fromValue(Qt::Alignment((col.numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+      return QVariant::fromValue(screen_.ColumnAlignment(col.id));
     case Qt::UserRole:
       return screen_.RowId(row);
     default:
@@ -218,9 +295,8 @@ QVariant BaseListModel::data(const QModelIndex& index, int role) const {
 QVariant BaseListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(visible_.size())) return {};
   const auto& col = screen_.columns.columns[static_cast<size_t>(visible_[static_cast<size_t>(section)])];
-  if (role == Qt::DisplayRole) return QString::fromStdString(col.caption);
-  if (role == Qt::TextAlignmentRole)
-    return QVariant::fromValue(Qt::Alignment((col.numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+  if (role == Qt::DisplayRole) return screen_.ColumnCaption(col.id);
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(screen_.ColumnAlignment(col.id));
   return {};
 }
 
@@ -231,6 +307,10 @@ void BaseListModel::Reset() {
   if (sortSection_ >= static_cast<int>(visible_.size())) sortSection_ = -1;
   ApplySort();
   endResetModel();
+}
+
+void BaseListModel::RetitleColumns() {
+  if (!visible_.empty()) emit headerDataChanged(Qt::Horizontal, 0, static_cast<int>(visible_.size()) - 1);
 }
 
 void BaseListModel::sort(int column, Qt::SortOrder order) {
@@ -262,23 +342,9 @@ void BaseListModel::sort(int column, Qt::SortOrder order) {
 void BaseListModel::ApplySort() {
   order_.clear();
   if (sortSection_ < 0 || rows_ <= 1) return;
-  const int id = ColumnIdOf(sortSection_);
-  std::vector<QVariant> keys(static_cast<size_t>(rows_));
-  for (int r = 0; r < rows_; ++r) keys[static_cast<size_t>(r)] = screen_.SortKey(r, id);
-  order_.resize(static_cast<size_t>(rows_));
-  std::iota(order_.begin(), order_.end(), 0);
-  const bool numeric = !keys.empty() && keys.front().typeId() == QMetaType::Double;
-  auto less = [&](int a, int b) {
-    const QVariant& ka = keys[static_cast<size_t>(a)];
-    const QVariant& kb = keys[static_cast<size_t>(b)];
-    if (numeric) return ka.toDouble() < kb.toDouble();
-    return QString::compare(ka.toString(), kb.toString(), Qt::CaseInsensitive) < 0;
-  };
-  // Stable, so rows with equal keys keep the screen's own order.
-  if (sortOrder_ == Qt::AscendingOrder)
-    std::stable_sort(order_.begin(), order_.end(), less);
-  else
-    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) { return less(b, a); });
+  order_ = screen_.SortedRows(ColumnIdOf(sortSection_), sortOrder_ == Qt::AscendingOrder);
+  // A screen that answers another count than RowCount keeps its own order.
+  if (static_cast<int>(order_.size()) != rows_) order_.clear();
 }
 
 }  // namespace velmora

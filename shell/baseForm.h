@@ -75,6 +75,7 @@ bool RegisterScreen(ScreenId id, ScreenFactory factory);
 const std::vector<ScreenFactory>& RegisteredScreenFactories();
 
 class BaseListModel;
+class ListRowSource;
 
 class TfrmBase : public QWidget {
   Q_OBJECT
@@ -88,23 +89,26 @@ class TfrmBase : public QWidget {
 
   // --- hooks ---
   // A list screen fills `columns` with its default columns and sets
-  // hasColumns (the base leaves it false).
-  virtual void DefineColumns() { columns.hasColumns = false; }
+  // hasColumns. The base takes them from the record list (UseRecordList), or
+  // leaves hasColumns false without one.
+  virtual void DefineColumns();
   // Refill the screen from the store.
   virtual void Reload() {}
   // Called each time the screen's ribbon button opens it.
   virtual void Activate() {}
   // A store list changed (kinds of DataChangedKind).
   virtual void DataChanged(int kind, int id) {}
-  // Captions, hints and column titles from the message pairs.
-  virtual void ApplyLanguage(int languageIndex) {}
+  // Captions, hints and column titles from the message pairs. The base
+  // retitles the columns of the record list; a screen that overrides it
+  // calls the base first.
+  virtual void ApplyLanguage(int languageIndex);
   // Rebuilds the list view's columns from `columns` (the base does it for
   // the list view of CreateListView).
   virtual void ApplyColumns();
   // The text of a cell: row 0..RowCount()-1 in the screen's own order, the
-  // column by its id.
-  virtual QString CellText(int row, int columnId) const { return QStringLiteral("a"); }
-  virtual int RowCount() const { return 0; }
+  // column by its id. With a record list the base answers from it.
+  virtual QString CellText(int row, int columnId) const;
+  virtual int RowCount() const;
   // The `col` lines of the layout settings file for this screen.
   virtual std::string ColumnsXml() const;
   // The operations named by the answers and the ribbon; 0 when not handled.
@@ -112,19 +116,33 @@ class TfrmBase : public QWidget {
   virtual int RunOperation(ScreenOp op, const ScreenOpArgs& args) { return 0; }
 
   // What a row stands for (a record id): screens keep ids, not pointers,
-  // across answers. The base gives the row number.
-  virtual qint64 RowId(int row) const { return row; }
-  // The sort key of a cell; the base sorts numeric columns by amount and
-  // the others by text, case-insensitively.
+  // across answers. The base gives the record list's id, else the row number.
+  virtual qint64 RowId(int row) const;
+  // The sort key of a cell for screens without a record list: numeric
+  // columns sort by amount, the others by text (case and accents folded).
   virtual QVariant SortKey(int row, int columnId) const;
+  // The screen rows in view order for that column: the record list's order,
+  // else the keys of SortKey; equal keys by RowId (see SortedRowOrder).
+  virtual std::vector<int> SortedRows(int columnId, bool ascending) const;
+  // The alignment and title of a column: the record list's, else numeric
+  // columns to the right and the column model's caption.
+  Qt::Alignment ColumnAlignment(int columnId) const;
+  QString ColumnCaption(int columnId) const;
+
+  // --- the record list ---
+  // The screen's rows come from that list (owned by the screen, living as
+  // long as it): columns, texts, ids, sorting and the filter.
+  void UseRecordList(ListRowSource& rows);
+  ListRowSource* recordList() const { return recordList_; }
 
   // --- the list view ---
   // Creates the screen's list view (once) over RowCount/CellText.
   QTableView* CreateListView(QWidget* parent);
   QTableView* listView() const { return listView_; }
   BaseListModel* listModel() const { return model_; }
-  // Refills the list from the store (a model reset; rows are drawn on demand,
-  // so 100,000 rows cost nothing until seen) and sorts it again.
+  // Refills the list from the store (the record list through its filter,
+  // then a model reset; rows are drawn on demand, so 100,000 rows cost
+  // nothing until seen), sorts it again and selects the same record.
   void FillList();
   // The list view's current widths of the visible columns, in order.
   std::vector<int> VisibleColumnWidths() const;
@@ -136,6 +154,8 @@ class TfrmBase : public QWidget {
   int SourceRow(int viewRow) const;
   // The screen row of the current selection, -1 for none.
   int SelectedRow() const;
+  // The RowId of the selected row, -1 for none.
+  qint64 SelectedId() const;
   // Selects the row whose RowId is id; false when there is none.
   bool SelectRowId(qint64 id);
   // TfrmColumnSettings on a copy of the columns; OK applies them.
@@ -148,11 +168,13 @@ class TfrmBase : public QWidget {
  private:
   QPointer<QTableView> listView_;
   BaseListModel* model_ = nullptr;
+  ListRowSource* recordList_ = nullptr;
 };
 
 // The generic table model of a list screen: one row per screen row, one
 // column per visible model column, texts from CellText. Sorting keeps a
-// permutation of the screen's rows; keys are computed once per sort.
+// permutation of the screen's rows (SortedRows); keys are computed once per
+// sort.
 class BaseListModel : public QAbstractTableModel {
   Q_OBJECT
  public:
@@ -166,6 +188,8 @@ class BaseListModel : public QAbstractTableModel {
 
   // The store changed: rows and columns are read again.
   void Reset();
+  // The language changed: the header reads its titles again.
+  void RetitleColumns();
   int SourceRow(int viewRow) const;
   int ViewRow(int sourceRow) const;
   int ColumnIdOf(int section) const;

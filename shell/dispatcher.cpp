@@ -63,26 +63,31 @@ void Dispatcher::ShowError(std::string text) {
   host_.ShowWarnings(true);
 }
 
-void Dispatcher::OnAnswer() {
+void Dispatcher::OnAnswer() { ReportCommandOutcome(HandleAnswer()); }
+
+CommandOutcome Dispatcher::HandleAnswer() {
   link_.AnswerTaken();
   const int command = session_.lastCommand;
+  CommandOutcome outcome{command, CommandOutcome::Result::Accepted, {}};
   if (command == 1) host_.EnableLoginButton(true);
   ClearWarnings();
   host_.WarningsCleared();
   host_.StopBusyAnimation();
 
+  const bool completed = link_.answerStatus() == kAnswerCompleted;
   if (IsSilentCommand(command)) {
     // The what's-new text waits for the logo download, whatever its outcome.
     if (pendingWhatsNew_ > 0) {
       pendingWhatsNew_ = 0;
       SendChained(300, WhatsNewRequestData());
     }
-    return;
+    if (!completed) outcome = {command, CommandOutcome::Result::Failed, std::string(Tr(msgConnectionError))};
+    return outcome;
   }
 
-  if (link_.answerStatus() != kAnswerCompleted) {
+  if (!completed) {
     host_.SetStatusText(Tr(msgConnectionError));
-    return;
+    return {command, CommandOutcome::Result::Failed, std::string(Tr(msgConnectionError))};
   }
   host_.SetStatusText(Tr(msgDone));
 
@@ -91,24 +96,26 @@ void Dispatcher::OnAnswer() {
     // earlier command and says nothing about this one.
     host_.ShowWarnings(false);
     RunCommandStep(command);
-    return;
+    return outcome;
   }
 
   header_ = TAnswerHeader{};
   if (!ParseAnswerHeader(link_.answerText(), header_)) {
     ShowError("parser error");
-    return;
+    return {command, CommandOutcome::Result::Failed, "parser error"};
   }
   if (header_.code > 0) {
+    std::string message = ServiceTextToUtf8(header_.errMsg);
     if (command == 1)
       host_.ShowLoginError(true);
     else
-      ShowError(ServiceTextToUtf8(header_.errMsg));
-    return;
+      ShowError(message);
+    return {command, CommandOutcome::Result::Refused, std::move(message)};
   }
   host_.ShowWarnings(false);
   if (header_.appVer > kClientBuild) host_.RunVersionCheck(header_);
   RunCommandStep(command);
+  return outcome;
 }
 
 bool Dispatcher::SendChained(int command, const std::string& data) {
@@ -355,7 +362,10 @@ void Dispatcher::RunCommandStep(int command) {
       break;
     case 200:
       host_.ShowMessage("Password is successfully changed!");
-      session_.loginPassword = Trim(host_.SettingsNewPassword());
+      // A new password is never empty: an empty one means the window keeps
+      // none, the settings dialog having taken the answer itself.
+      if (std::string fresh = Trim(host_.SettingsNewPassword()); !fresh.empty())
+        session_.loginPassword = std::move(fresh);
       break;
     case 300:
       host_.ShowWhatsNew();

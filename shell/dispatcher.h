@@ -11,6 +11,7 @@
 #include "protocol/answer.h"
 #include "protocol/session.h"
 #include "protocol/store.h"
+#include "shell/commandOutcome.h"
 #include "shell/layoutSettings.h"
 #include "shell/screenHost.h"
 
@@ -79,7 +80,8 @@ class Dispatcher {
   // set.
   void SetLocalDataFolder(std::filesystem::path folder) { localDataFolder_ = std::move(folder); }
 
-  // The handler of a finished worker exchange, for session.lastCommand.
+  // The handler of a finished worker exchange, for session.lastCommand;
+  // ends by reporting how it went (ReportCommandOutcome).
   void OnAnswer();
 
   // After a completed synchronous upload of command 41 / 64: reads the
@@ -104,6 +106,7 @@ class Dispatcher {
   // The screen's operation through the host; the screen's answer, 0 when
   // the screen does not exist.
   int Run(ScreenId screen, ScreenOp op, const ScreenOpArgs& args = {});
+  CommandOutcome HandleAnswer();
   // The same operation on each screen, in order.
   void RunEach(std::span<const ScreenId> screens, ScreenOp op, const ScreenOpArgs& args = {});
   void ShowError(std::string text);

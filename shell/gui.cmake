@@ -10,6 +10,7 @@ velmora_add_gui(velmora_shell
   SOURCES
     baseForm.cpp baseForm.h
     coumnSettings.cpp coumnSettings.h
+    editForm.cpp editForm.h formFields.h
     exchangeCancelButton.cpp exchangeCancelButton.h
     groupRules.cpp groupRules.h
     login.cpp login.h

@@ -1,7 +1,12 @@
 #pragma once
 // TfrmSettingsDialog: the language of the run, the colour style (applied at
-// once) and the change of the password.
-#include <QDialog>
+// once) and the change of the password. An edit form: OK checks the
+// password change and, when one is asked for, sends it and closes only once
+// the service has accepted it; a wrong or unconfirmed password, or a
+// refusal, leaves the dialog open with the message and what was typed.
+#include <string>
+
+#include "shell/editForm.h"
 
 class QComboBox;
 class QLineEdit;
@@ -10,7 +15,7 @@ class QTabWidget;
 
 namespace velmora {
 
-class TfrmSettingsDialog : public QDialog {
+class TfrmSettingsDialog : public TfrmEditForm {
   Q_OBJECT
  public:
   explicit TfrmSettingsDialog(QWidget* parent = nullptr);
@@ -24,9 +29,23 @@ class TfrmSettingsDialog : public QDialog {
   QPushButton* btnOK;
   QPushButton* btnCancel;
 
+ protected:
+  // Signed in, with the three edits filled: the check of the password
+  // change. Otherwise (and when every edit is empty) only the language and
+  // the style change.
+  void Validate(FormCheck& check) override;
+  FormRequest Request() override;
+  // Answer 200: the trimmed new password signs the next commands; the edits
+  // are emptied.
+  void Succeeded() override;
+
  signals:
   // A style was picked in the list: the window takes it at once.
   void styleChosen(int index);
+
+ private:
+  bool PasswordChangeAsked() const;
+  std::string sentPassword_;
 };
 
 }  // namespace velmora

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "shell/coumnSettings.h"
+#include "shell/recordList.h"
 #include "shell/utils.h"
 #include "tests/support/shellFixture.h"
 
@@ -154,6 +155,123 @@ TEST_F(ListScreen, ADamagedSettingsFileLeavesTheDefaultColumns) {
   QTableView* view = Rows(w)->listView();
   ASSERT_EQ(view->model()->columnCount(), 2);
   EXPECT_EQ(view->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Nom"));
+}
+
+// --- a screen over a record list: columns and a filter, nothing else ---
+
+class FlowsScreen : public TfrmBase {
+ public:
+  explicit FlowsScreen(ShellServices& s) : TfrmBase(s) {
+    moduleTag = 9;
+    UseRecordList(rows_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(CreateListView(this));
+  }
+  RecordList<TBankflow> rows_{shell_.store().bankflowList,
+                              {
+                                  DateColumn<TBankflow>(1, "date", msgOperationDate,
+                                                        [](const TBankflow& b) { return b.date1; }),
+                                  TextColumn<TBankflow>(2, "label", msgLabel,
+                                                        [](const TBankflow& b) { return b.label; }, 200),
+                                  AmountColumn<TBankflow>(3, "debit", msgDebit,
+                                                          [](const TBankflow& b) { return b.debit; }),
+                              },
+                              [](const TBankflow& b) { return b.matched == 0; }};
+};
+
+void AddFlow(Store& store, int id, const char* label, double debit, DateTime date, int matched = 0) {
+  auto flow = std::make_unique<TBankflow>();
+  flow->id = id;
+  flow->label = label;
+  flow->debit = debit;
+  flow->date1 = date;
+  flow->matched = matched;
+  store.bankflowList.push_back(std::move(flow));
+}
+
+FlowsScreen* Flows(TfrmMain& w) { return static_cast<FlowsScreen*>(w.screen(kScreenBankflow)); }
+
+QStringList ColumnTexts(QTableView* view, int column) {
+  QStringList out;
+  for (int r = 0; r < view->model()->rowCount(); ++r) out << view->model()->index(r, column).data().toString();
+  return out;
+}
+
+using RecordListScreen = ShellTest;
+
+TEST_F(RecordListScreen, ShowsTheFilteredRecordsAndSortsDatesAsDates) {
+  RegisterScreen(kScreenBankflow, [](ShellServices& s) { return new FlowsScreen(s); });
+  TfrmMain& w = Start();
+  AddFlow(w.store(), 1, "loyer", 800, EncodeDate(2013, 2, 1));
+  AddFlow(w.store(), 2, "EDF", 99.5, EncodeDate(2012, 1, 15));
+  AddFlow(w.store(), 3, "matched", 1, EncodeDate(2012, 1, 1), 1);
+  AddFlow(w.store(), 4, "assurance", 1234.5, EncodeDate(2012, 12, 31));
+  FlowsScreen* screen = Flows(w);
+  screen->FillList();
+  QTableView* view = screen->listView();
+  ASSERT_EQ(view->model()->rowCount(), 3);
+  EXPECT_EQ(view->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+            QString::fromUtf8("Date d'opération"));
+  EXPECT_EQ(view->model()->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,
+            Qt::AlignRight);
+  QHeaderView* header = view->horizontalHeader();
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, 5));
+  EXPECT_EQ(ColumnTexts(view, 0),
+            QStringList({QStringLiteral("15/01/2012"), QStringLiteral("31/12/2012"), QStringLiteral("01/02/2013")}));
+  screen->SetSortColumn(2, Qt::DescendingOrder);
+  EXPECT_EQ(ColumnTexts(view, 1), QStringList({QStringLiteral("assurance"), QStringLiteral("loyer"),
+                                               QStringLiteral("EDF")}));
+  EXPECT_EQ(screen->columns.sortColumnId, 3);
+  // The language switch retitles the columns.
+  w.SetLanguage(kLanguageEnglish);
+  EXPECT_EQ(view->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Label"));
+  EXPECT_EQ(screen->columns.columns[1].caption, "Label");
+}
+
+TEST_F(RecordListScreen, TheSelectionFollowsItsRecordWhenAnAnswerReplacesTheList) {
+  RegisterScreen(kScreenBankflow, [](ShellServices& s) { return new FlowsScreen(s); });
+  TfrmMain& w = Start();
+  for (int i = 1; i <= 20; ++i) AddFlow(w.store(), i, "line", i, EncodeDate(2012, 1, i));
+  FlowsScreen* screen = Flows(w);
+  screen->FillList();
+  screen->SetSortColumn(2, Qt::DescendingOrder);
+  ASSERT_TRUE(screen->SelectRowId(7));
+  // The answer empties the list and brings it back in another order, one
+  // line fewer; until the screen refills, the old rows read as empty.
+  w.store().ClearBankflows();
+  for (int i = 20; i >= 2; --i) AddFlow(w.store(), i, "line", i, EncodeDate(2012, 1, i));
+  EXPECT_EQ(screen->SelectedId(), 7);
+  screen->FillList();
+  EXPECT_EQ(screen->SelectedId(), 7);
+  EXPECT_EQ(screen->listView()->model()->rowCount(), 19);
+  EXPECT_EQ(screen->listView()->model()->index(screen->listView()->currentIndex().row(), 2).data().toString(),
+            QStringLiteral("7.00"));
+  EXPECT_FALSE(screen->SelectRowId(1));  // gone
+}
+
+TEST_F(RecordListScreen, TheSettingsFileHidesReordersAndSizesItsColumns) {
+  {
+    std::ofstream out(SettingsFile(), std::ios::binary);
+    out << "<modules>\r<module id=\"9\" sortid=\"0\">\r"
+           "<col id=\"3\" width=\"95\"  checked=\"1\" numeric=\"1\"/>\r"
+           "<col id=\"1\" width=\"60\"  checked=\"0\" numeric=\"0\"/>\r"
+           "<col id=\"2\" width=\"130\"  checked=\"1\" numeric=\"0\"/>\r"
+           "</module>\r</modules>\r\n";
+  }
+  RegisterScreen(kScreenBankflow, [](ShellServices& s) { return new FlowsScreen(s); });
+  TfrmMain& w = Start();
+  AddFlow(w.store(), 1, "loyer", 800, EncodeDate(2013, 2, 1));
+  Flows(w)->FillList();
+  QTableView* view = Flows(w)->listView();
+  ASSERT_EQ(view->model()->columnCount(), 2);
+  EXPECT_EQ(view->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8("Débit"));
+  EXPECT_EQ(view->model()->index(0, 0).data().toString(), QStringLiteral("800.00"));
+  EXPECT_EQ(view->model()->index(0, 1).data().toString(), QStringLiteral("loyer"));
+  EXPECT_EQ(view->horizontalHeader()->sectionSize(0), 95);
+  EXPECT_EQ(view->horizontalHeader()->sectionSize(1), 130);
+  w.close();
+  EXPECT_NE(ReadFile(SettingsFile()).find("<col id=\"1\" width=\"60\"  checked=\"0\" numeric=\"0\"/>"),
+            std::string::npos);
 }
 
 // --- column settings dialog ---

@@ -405,21 +405,33 @@ TEST_F(RibbonTest, WarningsPanelShowsLevelsAndEmptiesAtTheNextAnswer) {
 
 // --- settings ---
 
-using SettingsTest = ShellTest;
-
-// Runs the settings dialog, filling it once it is open.
-void RunSettings(TfrmMain& w, int language, const QString& current, const QString& fresh,
-                 const QString& confirmation) {
-  QTimer::singleShot(0, &w, [&w, language, current, fresh, confirmation] {
-    TfrmSettingsDialog* d = w.settingsDialog();
-    d->cbLang->setCurrentIndex(language);
-    QTest::keyClicks(d->Edit1, current);
-    QTest::keyClicks(d->Edit2, fresh);
-    QTest::keyClicks(d->Edit3, confirmation);
-    QTest::mouseClick(d->btnOK, Qt::LeftButton);
-  });
-  w.btnSettingsClick();
-}
+class SettingsTest : public ShellTest {
+ protected:
+  // Runs the settings dialog, filling it once it is open and pressing OK.
+  // When a command went out, `answer` (if any) comes back while the dialog
+  // waits. A dialog still open afterwards (refused) leaves its message in
+  // `dialogMessage` and is cancelled.
+  void RunSettings(TfrmMain& w, int language, const QString& current, const QString& fresh,
+                   const QString& confirmation, const std::string& answer = {}) {
+    dialogMessage.clear();
+    QTimer::singleShot(0, &w, [&, language, current, fresh, confirmation] {
+      TfrmSettingsDialog* d = w.settingsDialog();
+      d->cbLang->setCurrentIndex(language);
+      QTest::keyClicks(d->Edit1, current);
+      QTest::keyClicks(d->Edit2, fresh);
+      QTest::keyClicks(d->Edit3, confirmation);
+      const size_t before = link_.sent.size();
+      QTest::mouseClick(d->btnOK, Qt::LeftButton);
+      if (!answer.empty() && link_.sent.size() > before) Answer(answer);
+      if (d->isVisible()) {
+        dialogMessage = d->messageLabel()->text();
+        QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+      }
+    });
+    w.btnSettingsClick();
+  }
+  QString dialogMessage;
+};
 
 TEST_F(SettingsTest, PasswordChangeCases) {
   TfrmMain& w = Start();
@@ -429,7 +441,7 @@ TEST_F(SettingsTest, PasswordChangeCases) {
     const char* fresh;
     const char* confirmation;
     std::string sent;  // "" nothing sent
-    QString message;
+    QString message;   // left in the dialog, which stays open
   };
   const std::vector<Case> cases = {
       {"secret", "n3w", "n3w", "<newpassword>n3w</newpassword>", QString()},
@@ -451,21 +463,33 @@ TEST_F(SettingsTest, PasswordChangeCases) {
       ASSERT_EQ(link_.sent.size(), 1u) << c.fresh;
       EXPECT_EQ(link_.sent[0].command, 200);
       EXPECT_EQ(link_.sent[0].data, c.sent);
+      // No answer came: the dialog waited and was cancelled; the exchange
+      // ends before the next case.
+      Answer(Failure(9, "later"));
     }
-    if (c.message.isEmpty())
-      EXPECT_TRUE(messages_.empty()) << c.current << "/" << c.fresh;
-    else
-      EXPECT_EQ(messages_, std::vector<QString>{c.message});
+    EXPECT_EQ(dialogMessage, c.message) << c.current << "/" << c.fresh;
+    EXPECT_TRUE(messages_.empty()) << c.current << "/" << c.fresh;
   }
 }
 
 TEST_F(SettingsTest, AcceptedChangeBecomesTheSessionPassword) {
   TfrmMain& w = Start();
   SignInSubscriber(7);
-  RunSettings(w, 1, QStringLiteral("secret"), QStringLiteral(" n3w "), QStringLiteral(" n3w "));
-  Answer(Success(""));
+  RunSettings(w, 1, QStringLiteral("secret"), QStringLiteral(" n3w "), QStringLiteral(" n3w "), Success(""));
+  EXPECT_TRUE(dialogMessage.isEmpty());  // closed by the answer
   EXPECT_EQ(w.session().loginPassword, "n3w");
   EXPECT_EQ(messages_.back(), QStringLiteral("Password is successfully changed!"));
+  EXPECT_TRUE(w.settingsDialog()->Edit1->text().isEmpty());
+}
+
+TEST_F(SettingsTest, RefusedChangeKeepsTheDialogOpenAndThePassword) {
+  TfrmMain& w = Start();
+  SignInSubscriber(7);
+  RunSettings(w, 1, QStringLiteral("secret"), QStringLiteral("n3w"), QStringLiteral("n3w"),
+              Failure(4, "Mot de passe trop court"));
+  EXPECT_EQ(dialogMessage, QStringLiteral("Mot de passe trop court"));
+  EXPECT_EQ(w.session().loginPassword, "secret");
+  EXPECT_EQ(w.settingsDialog()->Edit2->text(), QStringLiteral("n3w"));
 }
 
 TEST_F(SettingsTest, LanguageSwitchRelabelsTheRibbonAndTheScreens) {

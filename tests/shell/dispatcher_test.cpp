@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -528,6 +529,73 @@ TEST_F(ShellDispatcher, PasswordChangeAnswer) {
   Answer(200, Success(""));
   EXPECT_EQ(session.loginPassword, "n3w pass");
   EXPECT_EQ(host.calls, Join(kSuccess, {"ShowMessage(Password is successfully changed!)"}));
+  // The window keeps no new password: the signature's password stays.
+  host.newPassword = "  ";
+  Answer(200, Success(""));
+  EXPECT_EQ(session.loginPassword, "n3w pass");
+}
+
+// --- how an answer ended, for the form that sent the command ---------------
+
+class OutcomeRecorder : public CommandOutcomeListener {
+ public:
+  std::function<void(const CommandOutcome&)> onEnd;
+  std::vector<CommandOutcome> heard;
+  void CommandEnded(const CommandOutcome& outcome) override {
+    heard.push_back(outcome);
+    if (onEnd) onEnd(outcome);
+  }
+};
+
+TEST_F(ShellDispatcher, EveryAnswerTellsHowItEnded) {
+  using R = CommandOutcome::Result;
+  struct Case {
+    int command;
+    std::string text;
+    int status;
+    R result;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {21, Success(Section("Clients", Client(4))), kAnswerCompleted, R::Accepted, ""},
+      {21, Failure(5, "D\xe9j\xe0 l\xe0"), kAnswerCompleted, R::Refused, "Déjà là"},
+      {21, Failure(-1, "ignored"), kAnswerCompleted, R::Accepted, ""},
+      {21, "", kAnswerFailed, R::Failed, "Erreur de connexion"},
+      {21, "garbage", kAnswerCompleted, R::Failed, "parser error"},
+      {1, Failure(3, "bad login"), kAnswerCompleted, R::Refused, "bad login"},
+      {106, "", kAnswerFailed, R::Failed, "Erreur de connexion"},
+      {106, "", kAnswerCompleted, R::Accepted, ""},
+  };
+  OutcomeRecorder recorder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    recorder.heard.clear();
+    Answer(c.command, c.text, c.status);
+    ASSERT_EQ(recorder.heard.size(), 1u);
+    EXPECT_EQ(recorder.heard[0].command, c.command);
+    EXPECT_EQ(recorder.heard[0].result, c.result);
+    EXPECT_EQ(recorder.heard[0].message, c.message);
+  }
+}
+
+TEST_F(ShellDispatcher, TheOutcomeComesAfterTheAnswerWasHandled) {
+  session.loginPassword = "old";
+  host.newPassword = "n3w";
+  std::string passwordWhenTold;
+  size_t callsWhenTold = 0;
+  auto second = std::make_unique<OutcomeRecorder>();
+  OutcomeRecorder first;
+  // A listener may end another's life while hearing: that one is not called.
+  first.onEnd = [&](const CommandOutcome&) {
+    passwordWhenTold = session.loginPassword;
+    callsWhenTold = host.calls.size();
+    second.reset();
+  };
+  Answer(200, Success(""));
+  EXPECT_EQ(passwordWhenTold, "n3w");
+  EXPECT_EQ(callsWhenTold, host.calls.size());
+  EXPECT_EQ(first.heard.size(), 1u);
+  EXPECT_EQ(second, nullptr);
 }
 
 // --- envelope and transport failures ---------------------------------------
