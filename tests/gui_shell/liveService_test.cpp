@@ -2,6 +2,8 @@
 // of `velmora-service --demo`), else against a demo service started here on a
 // free loopback port.
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
