@@ -505,10 +505,16 @@ bool ReadVatList(Ctx& c) {
   });
 }
 
-// Account codes and VAT rates come once per program run.
+// Account codes and VAT rates come once per program run. A sign-in that
+// failed in them left part of them behind and did not count: the next one
+// reads both again from empty lists.
 bool ReadAccountCodesOnce(Ctx& c) {
   if (c.store.accountCodesLoaded) return true;
-  return ReadAccountCodes(c) && ReadVatList(c);
+  c.store.ClearAccountCodes();
+  c.store.vatRateList.clear();
+  const bool ok = ReadAccountCodes(c) && ReadVatList(c);
+  c.store.accountCodesLoaded = ok;
+  return ok;
 }
 
 constexpr const char* kPostFields[] = {"accountingCode", "id", "parent_id", "name", "comment", "vat"};
