@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 #include "protocol/cp1252.h"
 #include "protocol/parserInternal.h"
@@ -16,33 +17,53 @@ constexpr size_t kDeclarationWindow = 1024;
 // the XML reader sees them, so that character references and raw bytes end
 // up in the same encoding.
 
-enum class PayloadEncoding { Utf8, Cp1252, Unknown };
+enum class PayloadEncoding { Utf8, Cp1252, Cp1250, Latin2, Latin9, Unknown };
 
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
+// Encoding names are compared without case, hyphens, underscores or blanks,
+// so that "ISO_8859-15", "iso-8859-15" and "ISO885915" are one name.
+std::string NameKey(std::string_view name) {
+  std::string key;
+  for (char c : name) {
+    if (c == '-' || c == '_' || c == ' ') continue;
+    key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
-  return true;
+  return key;
 }
 
+struct EncodingName {
+  std::string_view key;
+  PayloadEncoding encoding;
+};
+
+// ISO-8859-1 is read as Windows-1252, its superset: the service's 8-bit
+// texts are Windows-1252, whatever the declaration says, and the C1
+// controls that ISO-8859-1 would give for 0x80-0x9F are never meant.
+// US-ASCII is the first half of UTF-8, and a stray 8-bit byte in it is
+// repaired as in UTF-8.
+constexpr EncodingName kEncodingNames[] = {
+    {"utf8", PayloadEncoding::Utf8},           {"usascii", PayloadEncoding::Utf8},
+    {"ascii", PayloadEncoding::Utf8},          {"us", PayloadEncoding::Utf8},
+    {"iso646us", PayloadEncoding::Utf8},       {"ansix3.41968", PayloadEncoding::Utf8},
+    {"cp367", PayloadEncoding::Utf8},          {"ibm367", PayloadEncoding::Utf8},
+    {"windows1252", PayloadEncoding::Cp1252},  {"cp1252", PayloadEncoding::Cp1252},
+    {"xcp1252", PayloadEncoding::Cp1252},      {"iso88591", PayloadEncoding::Cp1252},
+    {"iso88591:1987", PayloadEncoding::Cp1252}, {"latin1", PayloadEncoding::Cp1252},
+    {"l1", PayloadEncoding::Cp1252},           {"isoir100", PayloadEncoding::Cp1252},
+    {"cp819", PayloadEncoding::Cp1252},        {"ibm819", PayloadEncoding::Cp1252},
+    {"iso885915", PayloadEncoding::Latin9},    {"latin9", PayloadEncoding::Latin9},
+    {"l9", PayloadEncoding::Latin9},           {"latin0", PayloadEncoding::Latin9},
+    {"windows1250", PayloadEncoding::Cp1250},  {"cp1250", PayloadEncoding::Cp1250},
+    {"xcp1250", PayloadEncoding::Cp1250},      {"iso88592", PayloadEncoding::Latin2},
+    {"iso88592:1987", PayloadEncoding::Latin2}, {"latin2", PayloadEncoding::Latin2},
+    {"l2", PayloadEncoding::Latin2},           {"isoir101", PayloadEncoding::Latin2},
+};
+
 PayloadEncoding EncodingByName(std::string_view name) {
-  static constexpr std::string_view kUtf8[] = {"utf-8", "utf8", "us-ascii", "ascii"};
-  // ISO-8859-1 is read as Windows-1252, its superset: the service's 8-bit
-  // texts are Windows-1252, whatever the declaration says, and the C1
-  // controls that ISO-8859-1 would give for 0x80-0x9F are never meant.
-  static constexpr std::string_view kCp1252[] = {"iso-8859-1", "iso8859-1", "iso_8859-1", "latin1",
-                                                 "latin-1",    "l1",        "windows-1252",
-                                                 "cp1252",     "x-cp1252"};
-  for (std::string_view n : kUtf8)
-    if (EqualsNoCase(name, n)) return PayloadEncoding::Utf8;
-  for (std::string_view n : kCp1252)
-    if (EqualsNoCase(name, n)) return PayloadEncoding::Cp1252;
+  const std::string key = NameKey(name);
+  for (const EncodingName& n : kEncodingNames)
+    if (key == n.key) return n.encoding;
   return PayloadEncoding::Unknown;
 }
 
@@ -83,34 +104,99 @@ bool HasHighBytes(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
-// The UTF-8 of every Windows-1252 byte from 0x80, built once from the shared
-// map: answers run to tens of megabytes.
+// Code points of the Central European bytes: ISO-8859-2 and Windows-1250
+// agree from 0xC0 on and differ below.
+constexpr char16_t kCentralFromC0[64] = {
+    0x0154, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0139, 0x0106, 0x00C7, 0x010C, 0x00C9, 0x0118, 0x00CB, 0x011A,
+    0x00CD, 0x00CE, 0x010E, 0x0110, 0x0143, 0x0147, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x00D7, 0x0158, 0x016E,
+    0x00DA, 0x0170, 0x00DC, 0x00DD, 0x0162, 0x00DF, 0x0155, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x013A, 0x0107,
+    0x00E7, 0x010D, 0x00E9, 0x0119, 0x00EB, 0x011B, 0x00ED, 0x00EE, 0x010F, 0x0111, 0x0144, 0x0148, 0x00F3,
+    0x00F4, 0x0151, 0x00F6, 0x00F7, 0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9};
+constexpr char16_t kLatin2FromA0[32] = {
+    0x00A0, 0x0104, 0x02D8, 0x0141, 0x00A4, 0x013D, 0x015A, 0x00A7, 0x00A8, 0x0160, 0x015E, 0x0164, 0x0179,
+    0x00AD, 0x017D, 0x017B, 0x00B0, 0x0105, 0x02DB, 0x0142, 0x00B4, 0x013E, 0x015B, 0x02C7, 0x00B8, 0x0161,
+    0x015F, 0x0165, 0x017A, 0x02DD, 0x017E, 0x017C};
+// The five bytes Windows-1250 leaves undefined map to the C1 control of the
+// same value, as for Windows-1252.
+constexpr char16_t kCp1250From80[64] = {
+    0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021, 0x0088, 0x2030, 0x0160, 0x2039, 0x015A,
+    0x0164, 0x017D, 0x0179, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0098, 0x2122,
+    0x0161, 0x203A, 0x015B, 0x0165, 0x017E, 0x017A, 0x00A0, 0x02C7, 0x02D8, 0x0141, 0x00A4, 0x0104, 0x00A6,
+    0x00A7, 0x00A8, 0x00A9, 0x015E, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x017B, 0x00B0, 0x00B1, 0x02DB, 0x0142,
+    0x00B4, 0x00B5, 0x00B6, 0x00B7, 0x00B8, 0x0105, 0x015F, 0x00BB, 0x013D, 0x02DD, 0x013E, 0x017C};
+// ISO-8859-15 is ISO-8859-1 but for eight bytes.
+constexpr std::pair<unsigned char, char16_t> kLatin9Changes[] = {
+    {0xA4, 0x20AC}, {0xA6, 0x0160}, {0xA8, 0x0161}, {0xB4, 0x017D},
+    {0xB8, 0x017E}, {0xBC, 0x0152}, {0xBD, 0x0153}, {0xBE, 0x0178}};
+
+// The UTF-8 of every byte from 0x80 of an 8-bit encoding, built once:
+// answers run to tens of megabytes.
 struct HighBytes {
   std::array<std::array<char, 4>, 128> bytes{};
   std::array<unsigned char, 128> size{};
+
+  void Set(unsigned char b, std::string_view utf8) {
+    size[b - 0x80] = static_cast<unsigned char>(std::min<size_t>(utf8.size(), 4));
+    std::copy_n(utf8.begin(), size[b - 0x80], bytes[b - 0x80].begin());
+  }
+  void SetCodePoint(unsigned char b, char16_t cp) {
+    char u[3];
+    if (cp < 0x800) {
+      u[0] = static_cast<char>(0xC0 | (cp >> 6));
+      u[1] = static_cast<char>(0x80 | (cp & 0x3F));
+      Set(b, std::string_view(u, 2));
+    } else {
+      u[0] = static_cast<char>(0xE0 | (cp >> 12));
+      u[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      u[2] = static_cast<char>(0x80 | (cp & 0x3F));
+      Set(b, std::string_view(u, 3));
+    }
+  }
 };
 
-const HighBytes& Cp1252High() {
-  static const HighBytes high = [] {
-    HighBytes h;
-    for (int b = 0x80; b <= 0xFF; ++b) {
-      const std::string u = Cp1252ToUtf8(std::string(1, static_cast<char>(b)));
-      h.size[b - 0x80] = static_cast<unsigned char>(std::min<size_t>(u.size(), 4));
-      std::copy_n(u.begin(), h.size[b - 0x80], h.bytes[b - 0x80].begin());
+// Windows-1252 from the program's shared map, the others from the tables.
+HighBytes BuildHighBytes(PayloadEncoding encoding) {
+  HighBytes h;
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    const auto byte = static_cast<unsigned char>(b);
+    switch (encoding) {
+      case PayloadEncoding::Cp1250:
+        h.SetCodePoint(byte, b < 0xC0 ? kCp1250From80[b - 0x80] : kCentralFromC0[b - 0xC0]);
+        break;
+      case PayloadEncoding::Latin2:
+        h.SetCodePoint(byte, b < 0xA0 ? static_cast<char16_t>(b)
+                             : b < 0xC0 ? kLatin2FromA0[b - 0xA0] : kCentralFromC0[b - 0xC0]);
+        break;
+      case PayloadEncoding::Latin9: h.SetCodePoint(byte, static_cast<char16_t>(b)); break;
+      default: h.Set(byte, Cp1252ToUtf8(std::string(1, static_cast<char>(b)))); break;
     }
-    return h;
-  }();
-  return high;
+  }
+  if (encoding == PayloadEncoding::Latin9) {
+    for (const auto& [b, cp] : kLatin9Changes) h.SetCodePoint(b, cp);
+  }
+  return h;
+}
+
+const HighBytes& HighBytesOf(PayloadEncoding encoding) {
+  static const HighBytes cp1252 = BuildHighBytes(PayloadEncoding::Cp1252);
+  static const HighBytes cp1250 = BuildHighBytes(PayloadEncoding::Cp1250);
+  static const HighBytes latin2 = BuildHighBytes(PayloadEncoding::Latin2);
+  static const HighBytes latin9 = BuildHighBytes(PayloadEncoding::Latin9);
+  switch (encoding) {
+    case PayloadEncoding::Cp1250: return cp1250;
+    case PayloadEncoding::Latin2: return latin2;
+    case PayloadEncoding::Latin9: return latin9;
+    default: return cp1252;
+  }
 }
 
 void AppendCp1252Byte(std::string& out, unsigned char b) {
-  const HighBytes& high = Cp1252High();
+  const HighBytes& high = HighBytesOf(PayloadEncoding::Cp1252);
   out.append(high.bytes[b - 0x80].data(), high.size[b - 0x80]);
 }
 
 // An 8-bit payload as UTF-8, sized once and written in place.
-std::string Cp1252PayloadToUtf8(std::string_view in) {
-  const HighBytes& high = Cp1252High();
+std::string EightBitPayloadToUtf8(std::string_view in, const HighBytes& high) {
   size_t total = 0;
   for (char c : in) {
     const auto b = static_cast<unsigned char>(c);
@@ -195,8 +281,8 @@ bool LoadXml(std::string_view payload, LoadedXml& out, std::string& error) {
   // elements is dropped.
   const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single;
   pugi::xml_parse_result result;
-  if (encoding == PayloadEncoding::Cp1252 && HasHighBytes(payload)) {
-    out.buffer = Cp1252PayloadToUtf8(payload);
+  if (encoding != PayloadEncoding::Utf8 && HasHighBytes(payload)) {
+    out.buffer = EightBitPayloadToUtf8(payload, HighBytesOf(encoding));
   } else if (encoding == PayloadEncoding::Utf8 && HasHighBytes(payload) && !IsValidUtf8(payload)) {
     out.buffer = RepairUtf8(payload);
   }
