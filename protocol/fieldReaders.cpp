@@ -11,14 +11,6 @@ namespace {
 // How much of an unreadable value an error message quotes.
 constexpr size_t kQuotedValueChars = 40;
 
-bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view TrimSpace(std::string_view text) {
-  while (!text.empty() && IsXmlSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsXmlSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // The section sign stands for the euro sign in the service's 8-bit texts.
 void FixEuro(std::string& text) {
   static constexpr std::string_view kSection = "\xC2\xA7";
@@ -53,22 +45,8 @@ bool ReadNumber(std::string_view text, unsigned rules, void* value, bool (*conve
 
 }  // namespace
 
-bool ToInt(std::string_view text, int& out) {
-  text = TrimSpace(text);
-  if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
-    if (!text.empty() && text.front() == '-') return false;
-  }
-  if (text.empty() || (text.front() == '-' && (text.size() == 1 || text[1] == '+'))) return false;
-  int value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return false;
-  out = value;
-  return true;
-}
-
 bool ToReal(std::string_view text, double& out) {
-  text = TrimSpace(text);
+  text = Trim(text);
   std::string_view digits = text;
   if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
   // from_chars would also take "inf" and "nan", which are not amounts.
@@ -86,7 +64,7 @@ bool ToReal(std::string_view text, double& out) {
 
 int AttrIntL(pugi::xml_node node, const char* name) {
   int v = 0;
-  return ToInt(node.attribute(name).value(), v) ? v : 0;
+  return ReadInteger(node.attribute(name).value(), v) ? v : 0;
 }
 
 std::string_view ElementText(pugi::xml_node element, std::deque<std::string>& storage) {
@@ -113,7 +91,7 @@ std::string_view ElementText(pugi::xml_node element, std::deque<std::string>& st
 
 bool ReadValue(std::string_view text, ValueKind kind, unsigned rules, void* value, DateTime now) {
   switch (kind) {
-    case ValueKind::Int: return ReadNumber<int>(text, rules, value, ToInt);
+    case ValueKind::Int: return ReadNumber<int>(text, rules, value, ReadInteger);
     case ValueKind::Amount: return ReadNumber<double>(text, rules, value, ToReal);
     case ValueKind::Text: {
       auto& out = *static_cast<std::string*>(value);
@@ -174,7 +152,7 @@ int CreatedId(const Ctx& c, const char* name) {
   if (!node) return 0;
   std::deque<std::string> storage;
   int id = 0;
-  return ToInt(ElementText(node, storage), id) ? id : 0;
+  return ReadInteger(ElementText(node, storage), id) ? id : 0;
 }
 
 }  // namespace velmora::parser_detail

@@ -79,7 +79,7 @@ bool ParseLoginManager(Store& store, std::string_view payload) {
     std::deque<std::string> storage;
     const pugi::xml_node groupId = c.root.child("group_id");
     int group = 0;
-    if (!ToInt(groupId ? ElementText(groupId, storage) : kEmpty, group)) {
+    if (!ReadInteger(groupId ? ElementText(groupId, storage) : kEmpty, group)) {
       return c.Fail("the group_id of the manager is missing or not an integer");
     }
     c.store.signedInGroupId = group;
@@ -138,7 +138,7 @@ bool ParseInvoiceNumber(Store& store, std::string_view payload, int& number) {
     const pugi::xml_node node = c.root.child("invoice_number");
     std::deque<std::string> storage;
     int value = 0;
-    if (!ToInt(node ? ElementText(node, storage) : kEmpty, value)) {
+    if (!ReadInteger(node ? ElementText(node, storage) : kEmpty, value)) {
       return c.Fail("the invoice_number is missing or not an integer");
     }
     number = value;

@@ -12,6 +12,7 @@
 
 #include "protocol/recordFields.h"
 #include "protocol/store.h"
+#include "protocol/textValues.h"
 
 namespace velmora::parser_detail {
 
@@ -39,7 +40,6 @@ bool LoadXml(std::string_view payload, LoadedXml& out, std::string& error);
 // ---------------------------------------------------------------------------
 // Field readers (fieldReaders.cpp).
 
-bool ToInt(std::string_view text, int& out);
 bool ToReal(std::string_view text, double& out);
 // An attribute as an integer, 0 when it is missing or not one.
 int AttrIntL(pugi::xml_node node, const char* name);

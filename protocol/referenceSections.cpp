@@ -123,7 +123,7 @@ bool ReadFolderHelp(Ctx& c, int& version) {
   const pugi::xml_node versionNode = c.root.child("version");
   std::deque<std::string> storage;
   int value = 0;
-  if (!versionNode || !ToInt(ElementText(versionNode, storage), value)) return false;
+  if (!versionNode || !ReadInteger(ElementText(versionNode, storage), value)) return false;
   const char* item = RecordOf<TFolderHelp>::where.item;
   for (pugi::xml_node folder = c.root.child(item); folder; folder = folder.next_sibling(item)) {
     auto help = std::make_unique<TFolderHelp>();
