@@ -34,10 +34,10 @@ std::string Quoted(std::string_view text) {
   return q + "'";
 }
 
+// A strict number that cannot be read fails; a lenient one becomes 0.
 template <class V>
-bool ReadNumber(std::string_view text, unsigned rules, void* value, bool (*convert)(std::string_view, V&)) {
-  V& out = *static_cast<V*>(value);
-  if (convert(text, out)) return true;
+bool Settle(bool read, unsigned rules, V& out) {
+  if (read) return true;
   if (!(rules & kLenient)) return false;
   out = V();
   return true;
@@ -91,8 +91,14 @@ std::string_view ElementText(pugi::xml_node element, std::deque<std::string>& st
 
 bool ReadValue(std::string_view text, ValueKind kind, unsigned rules, void* value, DateTime now) {
   switch (kind) {
-    case ValueKind::Int: return ReadNumber<int>(text, rules, value, ReadInteger);
-    case ValueKind::Amount: return ReadNumber<double>(text, rules, value, ToReal);
+    case ValueKind::Int: {
+      auto& out = *static_cast<int*>(value);
+      return Settle(ReadInteger(text, out), rules, out);
+    }
+    case ValueKind::Amount: {
+      auto& out = *static_cast<double*>(value);
+      return Settle(ToReal(text, out), rules, out);
+    }
     case ValueKind::Text: {
       auto& out = *static_cast<std::string*>(value);
       out.assign(text);
