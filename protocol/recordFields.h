@@ -98,6 +98,16 @@ void* At(typename Member<M>::Record& r, size_t index) {
   }
 }
 
+// Rules that do not fit the kind stop the build: a description is checked
+// where it is written.
+constexpr ValueKind Checked(ValueKind kind, unsigned rules) {
+  if ((rules & (kEuroFix | kSecret)) && kind != ValueKind::Text) throw "the euro fix and secrecy are for texts";
+  if ((rules & kLenient) && (kind == ValueKind::Text || kind == ValueKind::Bool)) {
+    throw "only numbers and dates are read leniently";
+  }
+  return kind;
+}
+
 }  // namespace record_fields_detail
 
 // One field: Field<&TClient::legalName>("legalName", kEuroFix).
@@ -106,7 +116,8 @@ constexpr RecordField<typename record_fields_detail::Member<M>::Record> Field(co
                                                                               unsigned rules = kStrict) {
   using Values = record_fields_detail::Values<typename record_fields_detail::Member<M>::Value>;
   static_assert(Values::count == 1, "a series is declared with Series");
-  return {name, (rules & kLocal) ? nullptr : name, record_fields_detail::KindOf<typename Values::Element>(), rules, 1,
+  return {name, (rules & kLocal) ? nullptr : name,
+          record_fields_detail::Checked(record_fields_detail::KindOf<typename Values::Element>(), rules), rules, 1,
           &record_fields_detail::At<M>};
 }
 
@@ -116,8 +127,8 @@ constexpr RecordField<typename record_fields_detail::Member<M>::Record> Series(c
                                                                                unsigned rules = kStrict) {
   using Values = record_fields_detail::Values<typename record_fields_detail::Member<M>::Value>;
   static_assert(Values::count > 1 && Values::count < 256, "a series is a std::array");
-  return {name, stem, record_fields_detail::KindOf<typename Values::Element>(), rules,
-          static_cast<unsigned char>(Values::count), &record_fields_detail::At<M>};
+  return {name, stem, record_fields_detail::Checked(record_fields_detail::KindOf<typename Values::Element>(), rules),
+          rules, static_cast<unsigned char>(Values::count), &record_fields_detail::At<M>};
 }
 
 // One value as an answer carries it: series unrolled, local fields left out.
