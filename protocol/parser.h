@@ -9,6 +9,9 @@
 // as UTF-8.
 //
 // Every entry only appends: the caller empties the lists it wants replaced.
+// The one exception is the sign-ins' account codes and VAT rates, read once
+// per program run: until a sign-in has read them whole, each sign-in reads
+// them again into emptied lists.
 // An entry returns false when the payload is not well-formed, a required
 // section is missing or a strict value cannot be converted; the records read
 // before the failure stay, the record being read is dropped, and the sections
