@@ -22,12 +22,6 @@ bool InList(const std::array<std::string_view, N>& list, std::string_view code) 
   return std::find(list.begin(), list.end(), code) != list.end();
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
 
 std::string DocumentFamilyName(int family) {
@@ -67,7 +61,7 @@ int CheckContactAccountCode(const Store& store, int contactKind, std::string_vie
 }
 
 std::optional<double> ParseVatRate(std::string_view text) {
-  text = TrimBlanks(text);
+  text = Trim(text);
   if (text.empty()) return std::nullopt;
   double value = 0.0;
   const char* end = text.data() + text.size();

@@ -3,10 +3,11 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <new>
+
+#include "protocol/textValues.h"
 
 namespace velmora {
 
@@ -23,21 +24,6 @@ bool Between(std::string_view text, std::string_view open, std::string_view clos
   const size_t end = text.find(close);
   if (end == std::string_view::npos || end < from) return false;
   out = text.substr(from, end - from);
-  return true;
-}
-
-// A whole decimal 32-bit integer, optionally signed, with blanks around it
-// tolerated (the service pads some values).
-bool ParseInt(std::string_view s, int& value) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return false;
-  int v = 0;
-  const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || ptr != s.data() + s.size()) return false;
-  value = v;
   return true;
 }
 
@@ -152,7 +138,7 @@ bool ParseAnswerHeader(std::string_view text, TAnswerHeader& header) {
   std::string_view field;
   if (!Between(text, "<Code>", "</Code>", field)) return false;
   int code = 0;
-  if (!ParseInt(field, code)) return false;
+  if (!ReadInteger(field, code)) return false;
   header.code = code;
 
   if (code != 0) {
@@ -165,7 +151,7 @@ bool ParseAnswerHeader(std::string_view text, TAnswerHeader& header) {
   header.appVer = 0;
   if (Between(text, "<AppVer>", "</AppVer>", field)) {
     int ver = 0;
-    if (ParseInt(field, ver)) header.appVer = ver;
+    if (ReadInteger(field, ver)) header.appVer = ver;
   }
   header.appSum.clear();
   if (Between(text, "<AppSum>", "</AppSum>", field)) header.appSum.assign(field);

@@ -2,11 +2,16 @@
 // The answer parser: reads the sections of an answer's payload into the store.
 //
 // The payload is the inflated data of a successful answer, an XML document
-// whose declaration names its encoding (ISO-8859-1, Windows-1252 or UTF-8; no
-// declaration means UTF-8). Any other encoding is refused with false. Texts
-// land in the store as UTF-8.
+// whose declaration names its encoding: UTF-8 (also without a declaration),
+// US-ASCII, Windows-1252, ISO-8859-1 (read as Windows-1252), ISO-8859-15,
+// Windows-1250 or ISO-8859-2, under their usual names and aliases, case
+// aside. Any other encoding is refused with false. Texts land in the store
+// as UTF-8.
 //
 // Every entry only appends: the caller empties the lists it wants replaced.
+// The one exception is the sign-ins' account codes and VAT rates, read once
+// per program run: until a sign-in has read them whole, each sign-in reads
+// them again into emptied lists.
 // An entry returns false when the payload is not well-formed, a required
 // section is missing or a strict value cannot be converted; the records read
 // before the failure stay, the record being read is dropped, and the sections

@@ -1,29 +1,41 @@
 #include "service/recordTables.h"
 
 #include <charconv>
-#include <deque>
+
+#include "protocol/recordFields.h"
 
 namespace velmora {
 namespace {
 
 using K = FieldKind;
 
-// prefix1 .. prefixN. The names must outlive the tables: a deque keeps
-// every string where it was put.
-std::vector<FieldDef> Numbered(const char* prefix, K kind, int count = 12) {
-  static std::deque<std::string> names;
+K KindOnTheWire(ValueKind kind, unsigned rules) {
+  if (rules & kSecret) return K::Blank;
+  switch (kind) {
+    case ValueKind::Int: return K::Int;
+    case ValueKind::Amount: return K::Real;
+    case ValueKind::Date: return K::Date;
+    case ValueKind::Bool: return K::Bool;
+    case ValueKind::Text: break;
+  }
+  return (rules & kEuroFix) ? K::Euro : K::Text;
+}
+
+// The columns a record's answers carry, from its description. The names
+// live as long as the description's own list, built once.
+template <class R>
+std::vector<FieldDef> Sent() {
   std::vector<FieldDef> out;
-  for (int i = 1; i <= count; ++i) {
-    names.push_back(std::string(prefix) + std::to_string(i));
-    out.push_back({names.back().c_str(), kind});
+  for (const WireField<R>& w : WireFieldsOf<R>()) {
+    out.push_back({w.name.c_str(), KindOnTheWire(w.field->kind, w.field->rules)});
   }
   return out;
 }
 
-std::vector<FieldDef> Join(std::initializer_list<std::vector<FieldDef>> parts) {
-  std::vector<FieldDef> out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
+template <class R>
+TableDef Table(const char* table, std::vector<FieldDef> internal, std::vector<FieldDef> sent = Sent<R>()) {
+  const RecordSection& where = RecordOf<R>::where;
+  return TableDef{table, where.section, where.item, where.attributes, std::move(sent), std::move(internal)};
 }
 
 const char* SqlType(K kind) {
@@ -51,181 +63,106 @@ std::string CreateSql(const TableDef& def) {
 }  // namespace
 
 const TableDef& FiscalPeriodTable() {
-  static const TableDef t{"fiscal_periods", "FiscalPeriod", "row", false,
-                          {{"id", K::Int}, {"date_start", K::Date}, {"date_end", K::Date}, {"status", K::Int}},
-                          {{"subscriber_id", K::Int}}};
+  static const TableDef t = Table<TFiscalPeriod>("fiscal_periods", {{"subscriber_id", K::Int}});
   return t;
 }
 
 const TableDef& AccountCodeTable() {
-  static const TableDef t{"account_codes", "AccountingCodes", "acc", false,
-                          {{"id", K::Int}, {"code", K::Text}, {"desc", K::Text}, {"cname", K::Text},
-                           {"folder_id", K::Int}, {"matching", K::Int}, {"budget", K::Int}, {"nosub", K::Int},
-                           {"tiers", K::Int}, {"debOrCred", K::Int}, {"vat", K::Text}, {"dosier", K::Text}},
-                          {}};
+  static const TableDef t = Table<TAccountCode>("account_codes", {});
   return t;
 }
 
 const TableDef& ActivityCodeTable() {
-  static const TableDef t{"naf_codes", "ActivityCodes", "naf", true, {{"code", K::Text}, {"desc", K::Text}}, {}};
+  static const TableDef t = Table<TNafCode>("naf_codes", {});
   return t;
 }
 
 const TableDef& PostTable() {
-  static const TableDef t{"posts", "ProductAndServices", "product", false,
-                          {{"accountingCode", K::Text}, {"id", K::Int}, {"parent_id", K::Int}, {"name", K::Euro},
-                           {"comment", K::Euro}, {"vat", K::Real}},
-                          {{"subscriber_id", K::Int}}};
+  static const TableDef t = Table<TProductAndServices>("posts", {{"subscriber_id", K::Int}});
   return t;
 }
 
 const TableDef& CategoryTable() {
-  static const TableDef t{"categories", "Categories", "category", false,
-                          {{"id", K::Int}, {"parent_id", K::Int}, {"name", K::Euro}, {"comment", K::Euro},
-                           {"vat", K::Real}, {"retailPrice", K::Text}, {"unittype", K::Int}},
-                          {{"subscriber_id", K::Int}}};
+  static const TableDef t = Table<TCategories>("categories", {{"subscriber_id", K::Int}});
   return t;
 }
 
 const TableDef& ClientTable() {
-  static const TableDef t{"clients", "Clients", "client", false,
-                          {{"id", K::Int}, {"legalName", K::Euro}, {"clientType", K::Int}, {"paymentMethod", K::Int},
-                           {"address1", K::Euro}, {"address2", K::Euro}, {"postalCode", K::Text}, {"town", K::Text},
-                           {"country", K::Text}, {"origin", K::Int}, {"phone", K::Text}, {"fax", K::Text},
-                           {"email", K::Text}, {"contactName", K::Text}, {"contactPrename", K::Text},
-                           {"webSite", K::Text}, {"status", K::Int}, {"comments", K::Euro}, {"vats", K::Text},
-                           {"supplier", K::Int}, {"code_of_contact", K::Text}, {"acc", K::Text}},
-                          {{"subscriber_id", K::Int}}};
+  static const TableDef t = Table<TClient>("clients", {{"subscriber_id", K::Int}});
   return t;
 }
 
 const TableDef& BudgetTable() {
-  static const TableDef t{
-      "budgets", "Budgets", "budget", false,
-      Join({{{"id", K::Int}, {"productandservice_id", K::Int}, {"acc", K::Text}, {"total", K::Real}},
-            Numbered("amount_", K::Real), Numbered("comment_", K::Euro),
-            {{"distrib", K::Int}, {"year", K::Int}, {"debit", K::Bool}}}),
-      {{"subscriber_id", K::Int}}};
+  static const TableDef t = Table<TBudget>("budgets", {{"subscriber_id", K::Int}});
   return t;
 }
 
 const TableDef& ScandocTable() {
-  static const TableDef t{"scandocs", "Scandocs", "doc", false,
-                          {{"id", K::Int}, {"name", K::Euro}, {"subtype_id", K::Int}, {"category_id", K::Int},
-                           {"date_creation", K::Date}, {"status", K::Int}, {"comment", K::Euro}, {"number", K::Int},
-                           {"accstatus", K::Int}, {"deleted", K::Bool}, {"validated", K::Bool}, {"engage", K::Int},
-                           {"date", K::Date}, {"invoice_id", K::Int}},
-                          {{"subscriber_id", K::Int}, {"file_size", K::Int}}};
+  static const TableDef t = Table<TScandoc>("scandocs", {{"subscriber_id", K::Int}, {"file_size", K::Int}});
   return t;
 }
 
 const TableDef& DocinfoTable() {
-  static const TableDef t{"docinfo", "Docinfo", "info", false,
-                          {{"id", K::Int}, {"doc_id", K::Int}, {"client_id", K::Int}, {"comment", K::Euro},
-                           {"name", K::Euro}, {"doc_type", K::Int}, {"number", K::Text}, {"amount", K::Real},
-                           {"vat", K::Real}, {"date1", K::Date}, {"date2", K::Date}, {"transtype", K::Int},
-                           {"dosier", K::Int}},
-                          {{"subscriber_id", K::Int}}};
+  static const TableDef t = Table<TDocExtraInfo>("docinfo", {{"subscriber_id", K::Int}});
   return t;
 }
 
 const TableDef& ProposalTable() {
-  static const TableDef t{"proposals", "Proposals", "proposal", false,
-                          {{"id", K::Int}, {"client_id", K::Int}, {"number", K::Text}, {"date", K::Date},
-                           {"status", K::Int}, {"responsible", K::Text}},
-                          {{"subscriber_id", K::Int}}};
+  static const TableDef t = Table<TProposal>("proposals", {{"subscriber_id", K::Int}});
   return t;
 }
 
 const TableDef& InvoiceTable() {
-  static const TableDef t{"invoices", "Invoices", "invoice", false,
-                          {{"id", K::Int}, {"client_id", K::Int}, {"proposal_id", K::Int}, {"number", K::Text},
-                           {"deadline", K::Date}, {"status", K::Int}, {"day_creation", K::Date},
-                           {"invoice_type", K::Int}, {"ex1", K::Text}, {"ex2", K::Text}, {"responsible", K::Text}},
-                          {{"subscriber_id", K::Int}}};
+  static const TableDef t = Table<TInvoice>("invoices", {{"subscriber_id", K::Int}});
   return t;
 }
 
 const TableDef& JobTable() {
   // owner_kind: 1 a proposal's line, 2 an invoice's line.
-  static const TableDef t{"jobs", "jobs", "job", false,
-                          {{"details", K::Euro}, {"category_id", K::Int}, {"type_id", K::Int}, {"amount", K::Real},
-                           {"vat", K::Real}, {"num", K::Int}, {"id", K::Int}, {"discount_type", K::Int},
-                           {"discount_value", K::Real}, {"id1", K::Int}, {"id2", K::Int}},
-                          {{"owner_kind", K::Int}, {"owner_id", K::Int}}};
+  static const TableDef t = Table<TProposalJob>("jobs", {{"owner_kind", K::Int}, {"owner_id", K::Int}});
   return t;
 }
 
 const TableDef& BankflowTable() {
-  static const TableDef t{"bankflows", "Bankflow", "row", false,
-                          {{"id", K::Int}, {"date1", K::Date}, {"debit", K::Real}, {"credit", K::Real},
-                           {"balance", K::Real}, {"matched", K::Int}, {"source", K::Int}, {"label", K::Euro},
-                           {"comment", K::Euro}},
-                          {{"subscriber_id", K::Int}, {"fiscal_period_id", K::Int}}};
+  static const TableDef t =
+      Table<TBankflow>("bankflows", {{"subscriber_id", K::Int}, {"fiscal_period_id", K::Int}});
   return t;
 }
 
 const TableDef& JournalTable() {
-  static const TableDef t{"journal", "Journal", "row", false,
-                          {{"id", K::Int}, {"date", K::Date}, {"doctype", K::Int}, {"scandoc_id", K::Int},
-                           {"category_id", K::Int}, {"credit", K::Real}, {"debit", K::Real}, {"label", K::Euro},
-                           {"date_creation", K::Date}, {"vat", K::Int}, {"date_lettrage", K::Date},
-                           {"parent_id", K::Int}, {"acc", K::Text}, {"client_id", K::Int},
-                           {"transaction_type", K::Int}, {"tier_sasie", K::Bool}},
-                          {{"subscriber_id", K::Int}, {"fiscal_period_id", K::Int}}};
+  static const TableDef t = Table<TJournal>("journal", {{"subscriber_id", K::Int}, {"fiscal_period_id", K::Int}});
   return t;
 }
 
 const TableDef& MatchTable() {
-  static const TableDef t{"match_lines", "Matchings", "match", true,
-                          {{"debit", K::Real}, {"credit", K::Real}, {"scandoc_id", K::Int}, {"bankflow_id", K::Int},
-                           {"folder_id", K::Int}, {"post_id", K::Int}},
-                          {{"subscriber_id", K::Int}, {"fiscal_period_id", K::Int}}};
+  static const TableDef t =
+      Table<TMatchLine>("match_lines", {{"subscriber_id", K::Int}, {"fiscal_period_id", K::Int}});
   return t;
 }
 
 const TableDef& InitialPostTable() {
-  static const TableDef t{"initial_posts", "InitialPosts", "row", true,
-                          {{"id", K::Int}, {"poste_id", K::Int}, {"debit", K::Real}, {"credit", K::Real}},
-                          {{"subscriber_id", K::Int}, {"fiscal_period_id", K::Int}}};
+  static const TableDef t =
+      Table<TInitialPost>("initial_posts", {{"subscriber_id", K::Int}, {"fiscal_period_id", K::Int}});
   return t;
 }
 
 const TableDef& GroupTable() {
-  static const TableDef t{"groups_", "Groups", "group", false, {{"id", K::Int}, {"name", K::Text}}, {}};
+  static const TableDef t = Table<TGroup>("groups_", {});
   return t;
 }
 
 const TableDef& FuncSupportTable() {
-  static const TableDef t{"func_supports", "FuncSupports", "fs", false,
-                          {{"id", K::Int}, {"group_id", K::Int}, {"name", K::Euro}, {"login", K::Text}},
-                          {}};
+  static const TableDef t = Table<TFuncSupport>("func_supports", {});
   return t;
 }
 
 const TableDef& SubscriberTable() {
-  static const TableDef t{
-      "subscribers", "Subscribers", "subscriber", false,
-      Join({{{"id", K::Int}, {"group_id", K::Int}, {"vattype", K::Int}, {"company_legal_type", K::Int},
-             {"login", K::Text}, {"password", K::Blank}, {"legalname", K::Euro}, {"siret", K::Text},
-             {"rcs", K::Text}, {"vat_num", K::Text}, {"capital", K::Real}, {"manager_social_status", K::Int},
-             {"naf", K::Text}, {"bank_accounting_number", K::Text}, {"bank_code_number", K::Text},
-             {"bank_branch_code_number", K::Text}, {"bank_rib", K::Text}, {"bank_address_street", K::Text},
-             {"bank_name", K::Text}, {"bank_address_postalcode", K::Text}, {"bank_address_town", K::Text},
-             {"address1", K::Text}, {"address2", K::Text}, {"postalcode", K::Text}, {"town", K::Text},
-             {"country", K::Text}, {"phone", K::Text}, {"fax", K::Text}, {"email", K::Text}, {"website", K::Text},
-             {"contactname", K::Text}, {"contactprename", K::Text}, {"origin_of_vat", K::Int},
-             {"clients_country_type", K::Int}, {"financial_start_date", K::Date}, {"financial_end_date", K::Date},
-             {"proposal_num", K::Int}, {"invoice_num", K::Int}, {"invoice_deadline_type", K::Int},
-             {"accounting_firm_name", K::Text}, {"accounting_firm_address", K::Text},
-             {"accounting_firm_phone", K::Text}, {"status", K::Int}, {"origin", K::Int}, {"comments", K::Euro},
-             {"date_creation", K::Date}, {"internal_invoice", K::Bool}, {"accounting_type", K::Int},
-             {"contractant", K::Int}, {"logo", K::Bool}, {"iban", K::Text}, {"swift", K::Text}},
-            Numbered("ext", K::Text),
-            {{"ext13", K::Text}, {"ext14", K::Text}, {"ext15", K::Text}, {"ext16", K::Text},
-             {"client_code", K::Text}, {"supplier_code", K::Text}},
-            Numbered("journal_code", K::Text, 9)}),
-      {}};
+  // The extra information travels in the subscriber's own item.
+  static const TableDef t = [] {
+    std::vector<FieldDef> sent = Sent<TSubscriber>();
+    for (const FieldDef& f : Sent<TSubscriberExtraInfo>()) sent.push_back(f);
+    return Table<TSubscriber>("subscribers", {}, std::move(sent));
+  }();
   return t;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// One table per record type the client keeps, described once: the column
-// names are the XML element (or attribute) names of the answer sections, so
-// the same description creates the schema and writes the sections.
+// One table per record type the client keeps. The sent columns come from the
+// record's description (protocol/recordFields.h), the one the client's parser
+// reads: the column names are the XML element (or attribute) names of the
+// answer sections, so the same description creates the schema and writes the
+// sections.
 #include <functional>
 #include <initializer_list>
 #include <string>

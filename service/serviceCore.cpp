@@ -122,7 +122,7 @@ ServiceReply ServiceCore::RunCommand(std::string_view body, const std::vector<Up
     return Error(0, kErrMalformed, "Requête illisible : le document XML n'est pas valide.");
   pugi::xml_node req = doc.child("Request");
   long long cmd = 0;
-  if (!req || !ParseWholeNumber(req.child("cmd").text().get(), cmd) || cmd <= 0 || cmd > 100000)
+  if (!req || !ReadInteger(req.child("cmd").text().get(), cmd) || cmd <= 0 || cmd > 100000)
     return Error(0, kErrMalformed, "Requête illisible : numéro de commande absent ou invalide.");
   const int command = static_cast<int>(cmd);
 
@@ -131,10 +131,10 @@ ServiceReply ServiceCore::RunCommand(std::string_view body, const std::vector<Up
 
   CommandContext run(*this, *conn, command, req.child("data"), parts);
   run.login = req.child("login").text().get();
-  const std::string signature = TrimBlanks(req.child("signature").text().get());
+  const std::string signature(Trim(req.child("signature").text().get()));
   const std::string timestamp = req.child("timestamp").text().get();
   if (pugi::xml_node s = req.child("subscriber_id")) {
-    if (!ParseWholeNumber(s.text().get(), run.envelopeSubscriber))
+    if (!ReadInteger(s.text().get(), run.envelopeSubscriber))
       return Error(command, kErrMalformed, "Requête illisible : identifiant d'abonné invalide.");
   }
 
@@ -270,7 +270,7 @@ ServiceReply ServiceCore::HandleUpdateDownload(std::string_view login, std::stri
   }
   auto password = vault_.Open(q.Text(0), login);
   if (!password) return r;
-  std::string given(TrimBlanks(signature));
+  std::string given(Trim(signature));
   for (char& c : given) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (!ConstantTimeEquals(DigestHex(Utf8ToCp1252(who + ":" + *password)), given)) {
     NoteLoginResult(who, false);
@@ -383,16 +383,16 @@ bool LoadServiceSettings(const std::string& path, ServiceConfig& config, std::st
     ++lineNo;
     size_t hash = line.find('#');
     if (hash != std::string::npos) line.resize(hash);
-    if (TrimBlanks(line).empty()) continue;
+    if (Trim(line).empty()) continue;
     size_t eq = line.find('=');
     if (eq == std::string::npos) {
       error = path + ":" + std::to_string(lineNo) + ": expected name = value";
       return false;
     }
-    const std::string key = TrimBlanks(line.substr(0, eq)), value = TrimBlanks(line.substr(eq + 1));
+    const std::string key(Trim(line.substr(0, eq))), value(Trim(line.substr(eq + 1)));
     long long n = 0;
     auto number = [&](long long min, long long max) {
-      if (!ParseWholeNumber(value, n) || n < min || n > max) {
+      if (!ReadInteger(value, n) || n < min || n > max) {
         error = path + ":" + std::to_string(lineNo) + ": bad number for " + key;
         return false;
       }

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "protocol/textValues.h"
+
 namespace velmora {
 
 namespace {
@@ -120,8 +122,8 @@ bool IsValidServerAddress(const std::string& address) {
     if (port.size() > 5) return false;
     for (unsigned char c : port)
       if (!std::isdigit(c)) return false;
-    const int p = std::stoi(port);
-    if (p < 1 || p > 65535) return false;
+    int p = 0;
+    if (!ReadInteger(port, p) || p < 1 || p > 65535) return false;
   }
   return true;
 }
@@ -132,17 +134,10 @@ std::string ResolveServerAddress(const std::string& fromCommandLine, const std::
   return kDefaultServerAddress;
 }
 
-std::string TrimBlanks(const std::string& text) {
-  size_t b = 0, e = text.size();
-  while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
-  return text.substr(b, e - b);
-}
-
 LoginFields CheckLoginFields(const std::string& user, const std::string& password) {
   LoginFields f;
-  f.user = TrimBlanks(user);
-  f.password = TrimBlanks(password);
+  f.user = Trim(user);
+  f.password = Trim(password);
   f.complete = !f.user.empty() && !f.password.empty();
   return f;
 }

@@ -42,9 +42,6 @@ struct LoginFields {
 };
 LoginFields CheckLoginFields(const std::string& user, const std::string& password);
 
-// Blanks and control characters removed at both ends.
-std::string TrimBlanks(const std::string& text);
-
 // The user guide on the service's server.
 std::string UserGuideUrl(const std::string& serverAddress);
 

@@ -1,6 +1,5 @@
 #include "shell/layoutSettings.h"
 
-#include <charconv>
 #include <fstream>
 #include <pugixml.hpp>
 #include <system_error>
@@ -16,14 +15,7 @@ namespace {
 
 // A whole attribute value as a decimal integer.
 bool ReadInt(const pugi::xml_attribute& attribute, int& value) {
-  if (!attribute) return false;
-  std::string_view text = attribute.value();
-  if (text.empty()) return false;
-  const char* first = text.data();
-  const char* last = first + text.size();
-  if (*first == '+') ++first;
-  auto [end, ec] = std::from_chars(first, last, value);
-  return ec == std::errc() && end == last;
+  return attribute && ReadInteger(attribute.value(), value);
 }
 
 // The first child element with that name, then every following element

@@ -241,14 +241,4 @@ bool IsPdfFile(const std::filesystem::path& path) {
   return pdf;
 }
 
-std::string Trim(std::string_view text) {
-  // Blanks and every control character, as the login and password edits
-  // have always been trimmed.
-  auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  size_t first = 0, last = text.size();
-  while (first < last && blank(text[first])) ++first;
-  while (last > first && blank(text[last - 1])) --last;
-  return std::string(text.substr(first, last - first));
-}
-
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "protocol/store.h"
+#include "protocol/textValues.h"  // Trim, shared with the service
 #include "protocol/vdate.h"
 #include "protocol/vesk_types.h"
 
@@ -77,9 +78,5 @@ std::string DocTypeName(const Store& store, int id);
 // A file that exists but fails the check is deleted, so that the next attempt
 // downloads it again (the service answers errors as small text pages).
 bool IsPdfFile(const std::filesystem::path& path);
-
-// Leading and trailing blanks and control characters (bytes up to 32)
-// removed; UTF-8 letters are never touched.
-std::string Trim(std::string_view text);
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 
 #include "protocol/cp1252.h"
 #include "protocol/parser.h"
+#include "protocol/recordFields.h"
 
 namespace velmora {
 namespace {
@@ -117,68 +118,6 @@ class Json {
   bool afterKey_ = false;
 };
 
-void Write(Json& j, const TAccountCode& r) {
-  j.Field("id", r.id);
-  j.Field("code", r.code);
-  j.Field("desc", r.desc);
-  j.Field("folder_id", r.folder_id);
-  j.Field("cname", r.cname);
-  j.Field("matching", r.matching);
-  j.Field("budget", r.budget);
-  j.Field("nosub", r.nosub);
-  j.Field("tiers", r.tiers);
-  j.Field("debOrCred", r.debOrCred);
-  j.Field("vat", r.vat);
-  j.Field("dosier", r.dosier);
-}
-
-void Write(Json& j, const TProductAndServices& r) {
-  j.Field("id", r.id);
-  j.Field("parent_id", r.parent_id);
-  j.Field("accountingCode", r.accountingCode);
-  j.Field("name", r.name);
-  j.Field("comment", r.comment);
-  j.Field("vat", r.vat);
-  j.Field("positiveBalance", r.positiveBalance);
-}
-
-void Write(Json& j, const TCategories& r) {
-  j.Field("id", r.id);
-  j.Field("parent_id", r.parent_id);
-  j.Field("name", r.name);
-  j.Field("comment", r.comment);
-  j.Field("vat", r.vat);
-  j.Field("retailPrice", r.retailPrice);
-  j.Field("unittype", r.unittype);
-}
-
-void Write(Json& j, const TClient& r) {
-  j.Field("id", r.id);
-  j.Field("legalName", r.legalName);
-  j.Field("paymentMethod", r.paymentMethod);
-  j.Field("address1", r.address1);
-  j.Field("address2", r.address2);
-  j.Field("postalCode", r.postalCode);
-  j.Field("town", r.town);
-  j.Field("country", r.country);
-  j.Field("origin", r.origin);
-  j.Field("phone", r.phone);
-  j.Field("fax", r.fax);
-  j.Field("email", r.email);
-  j.Field("contactName", r.contactName);
-  j.Field("contactPrename", r.contactPrename);
-  j.Field("webSite", r.webSite);
-  j.Field("status", r.status);
-  j.Field("vats", r.vats);
-  j.Field("clientType", r.clientType);
-  j.Field("comments", r.comments);
-  j.Field("supplier", r.supplier);
-  j.Field("code_of_contact", r.code_of_contact);
-  j.Field("acc", r.acc);
-  j.Field("positiveAsClient", r.positiveAsClient);
-  j.Field("positiveAsSupplier", r.positiveAsSupplier);
-}
-
 template <class Range>
 void Array(Json& j, std::string_view name, const Range& values) {
   j.Key(name);
@@ -187,277 +126,59 @@ void Array(Json& j, std::string_view name, const Range& values) {
   j.End(']');
 }
 
-void Write(Json& j, const TBudget& r) {
-  j.Field("id", r.id);
-  j.Field("productandservice_id", r.productandservice_id);
-  j.Field("acc", r.acc);
-  j.Field("total", r.total);
-  Array(j, "amounts", r.amounts);
-  Array(j, "comments", r.comments);
-  j.Field("year", r.year);
-  j.Field("distrib", r.distrib);
-  j.Field("debit", r.debit);
-}
-
-void Write(Json& j, const TScandoc& r) {
-  j.Field("id", r.id);
-  j.Field("dateText", r.dateText);
-  j.Field("date", r.date);
-  j.Field("name", r.name);
-  j.Field("subtype_id", r.subtype_id);
-  j.Field("category_id", r.category_id);
-  j.Field("date_creation", r.date_creation);
-  j.Field("invoice_id", r.invoice_id);
-  j.Field("status", r.status);
-  j.Field("number", r.number);
-  j.Field("accstatus", r.accstatus);
-  j.Field("comment", r.comment);
-  j.Field("deleted", r.deleted);
-  j.Field("validated", r.validated);
-  j.Field("engage", r.engage);
-}
-
-void Write(Json& j, const TDocExtraInfo& r) {
-  j.Field("id", r.id);
-  j.Field("doc_id", r.doc_id);
-  j.Field("doc_type", r.doc_type);
-  j.Field("client_id", r.client_id);
-  j.Field("name", r.name);
-  j.Field("comment", r.comment);
-  j.Field("number", r.number);
-  j.Field("amount", r.amount);
-  j.Field("vat", r.vat);
-  j.Field("date1", r.date1);
-  j.Field("date2", r.date2);
-  j.Field("transtype", r.transtype);
-  j.Field("dosier", r.dosier);
-}
-
-void Write(Json& j, const TProposalJob& r) {
-  j.Field("category_id", r.category_id);
-  j.Field("type_id", r.type_id);
-  j.Field("details", r.details);
-  j.Field("amount", r.amount);
-  j.Field("vat", r.vat);
-  j.Field("discount_type", r.discount_type);
-  j.Field("discount_value", r.discount_value);
-  j.Field("num", r.num);
-  j.Field("id", r.id);
-  j.Field("id1", r.id1);
-  j.Field("id2", r.id2);
+// One value of a record, by its kind.
+void WriteValue(Json& j, ValueKind kind, unsigned rules, const void* value) {
+  switch (kind) {
+    case ValueKind::Int: j.Value(*static_cast<const int*>(value)); return;
+    case ValueKind::Amount: j.Value(*static_cast<const double*>(value)); return;
+    case ValueKind::Date: j.Value(*static_cast<const DateTime*>(value)); return;
+    case ValueKind::Bool: j.Value(*static_cast<const bool*>(value)); return;
+    case ValueKind::Text: {
+      const auto& text = *static_cast<const std::string*>(value);
+      // A support dump is read and passed around; secrets are not its business.
+      if (rules & kSecret) j.Value(text.empty() ? "" : "********");
+      else j.Value(text);
+      return;
+    }
+  }
 }
 
 template <class T>
+void Object(Json& j, const T& record);
+template <class T>
 void Records(Json& j, std::string_view name, const OwnedList<T>& list);
 
-void Write(Json& j, const TProposal& r) {
-  j.Field("id", r.id);
-  j.Field("number", r.number);
-  j.Field("date", r.date);
-  j.Field("client_id", r.client_id);
-  j.Field("status", r.status);
-  Records(j, "jobs", r.jobs);
-  j.Field("totalTTC", r.totalTTC);
-  j.Field("totalVAT", r.totalVAT);
-  j.Field("responsible", r.responsible);
-}
-
-void Write(Json& j, const TInvoice& r) {
-  j.Field("id", r.id);
-  j.Field("number", r.number);
-  j.Field("proposal_id", r.proposal_id);
-  j.Field("client_id", r.client_id);
-  j.Field("deadline", r.deadline);
-  j.Field("day_creation", r.day_creation);
-  j.Field("status", r.status);
-  j.Field("hasJobs", r.hasJobs);
-  Records(j, "jobs", r.jobs);
-  j.Field("totalTTC", r.totalTTC);
-  j.Field("totalVAT", r.totalVAT);
-  j.Field("totalDiscount", r.totalDiscount);
-  j.Field("invoice_type", r.invoice_type);
-  j.Field("ex1", r.ex1);
-  j.Field("ex2", r.ex2);
-  j.Field("responsible", r.responsible);
-}
-
-void Write(Json& j, const TSubscriberExtraInfo& x) {
-  const std::pair<const char*, const std::string*> fields[] = {
-      {"ext1", &x.ext1},
-      {"ext2", &x.ext2},
-      {"ext3", &x.ext3},
-      {"ext4", &x.ext4},
-      {"ext5", &x.ext5},
-      {"ext6", &x.ext6},
-      {"ext7", &x.ext7},
-      {"ext8", &x.ext8},
-      {"ext9", &x.ext9},
-      {"ext10", &x.ext10},
-      {"ext11", &x.ext11},
-      {"ext12", &x.ext12},
-      {"ext13", &x.ext13},
-      {"ext14", &x.ext14},
-      {"ext15", &x.ext15},
-      {"ext16", &x.ext16},
-      {"client_code", &x.client_code},
-      {"supplier_code", &x.supplier_code},
-      {"journal_code1", &x.journal_code1},
-      {"journal_code2", &x.journal_code2},
-      {"journal_code3", &x.journal_code3},
-      {"journal_code4", &x.journal_code4},
-      {"journal_code5", &x.journal_code5},
-      {"journal_code6", &x.journal_code6},
-      {"journal_code7", &x.journal_code7},
-      {"journal_code8", &x.journal_code8},
-      {"journal_code9", &x.journal_code9},
-  };
-  for (const auto& [name, value] : fields) j.Field(name, *value);
-}
-
-void Write(Json& j, const TSubscriber& r) {
-  j.Field("id", r.id);
-  j.Field("group_id", r.group_id);
-  j.Field("login", r.login);
-  // A support dump is read and passed around; the password is not its business.
-  j.Field("password", r.password.empty() ? "" : "********");
-  j.Field("legalname", r.legalname);
-  j.Field("vattype", r.vattype);
-  j.Field("company_legal_type", r.company_legal_type);
-  j.Field("siret", r.siret);
-  j.Field("rcs", r.rcs);
-  j.Field("vat_num", r.vat_num);
-  j.Field("capital", r.capital);
-  j.Field("manager_social_status", r.manager_social_status);
-  j.Field("naf", r.naf);
-  j.Field("bank_accounting_number", r.bank_accounting_number);
-  j.Field("bank_code_number", r.bank_code_number);
-  j.Field("bank_branch_code_number", r.bank_branch_code_number);
-  j.Field("bank_rib", r.bank_rib);
-  j.Field("bank_name", r.bank_name);
-  j.Field("bank_address_street", r.bank_address_street);
-  j.Field("bank_address_postalcode", r.bank_address_postalcode);
-  j.Field("bank_address_town", r.bank_address_town);
-  j.Field("address1", r.address1);
-  j.Field("address2", r.address2);
-  j.Field("postalcode", r.postalcode);
-  j.Field("town", r.town);
-  j.Field("country", r.country);
-  j.Field("phone", r.phone);
-  j.Field("fax", r.fax);
-  j.Field("email", r.email);
-  j.Field("website", r.website);
-  j.Field("contactname", r.contactname);
-  j.Field("contactprename", r.contactprename);
-  j.Field("origin_of_vat", r.origin_of_vat);
-  j.Field("clients_country_type", r.clients_country_type);
-  j.Field("financial_start_date", r.financial_start_date);
-  j.Field("financial_end_date", r.financial_end_date);
-  j.Field("proposal_num", r.proposal_num);
-  j.Field("invoice_num", r.invoice_num);
-  j.Field("invoice_deadline_type", r.invoice_deadline_type);
-  j.Field("accounting_firm_name", r.accounting_firm_name);
-  j.Field("accounting_firm_address", r.accounting_firm_address);
-  j.Field("accounting_firm_phone", r.accounting_firm_phone);
-  j.Field("status", r.status);
-  j.Field("origin", r.origin);
-  j.Field("comments", r.comments);
-  j.Field("date_creation", r.date_creation);
-  j.Field("logo", r.logo);
-  j.Field("iban", r.iban);
-  j.Field("swift", r.swift);
-  j.Field("internal_invoice", r.internal_invoice);
-  j.Field("accounting_type", r.accounting_type);
-  j.Field("contractant", r.contractant);
+// What a record holds besides its described fields: lists and parts.
+template <class T>
+void WriteParts(Json&, const T&) {}
+void WriteParts(Json& j, const TProposal& r) { Records(j, "jobs", r.jobs); }
+void WriteParts(Json& j, const TInvoice& r) { Records(j, "jobs", r.jobs); }
+void WriteParts(Json& j, const TFolder& r) { Records(j, "subFolders", r.subFolders); }
+void WriteParts(Json& j, const TSubscriber& r) {
   j.Key("extra");
-  j.Begin('{');
-  Write(j, r.extra);
-  j.End('}');
+  Object(j, r.extra);
 }
-
-void Write(Json& j, const TFuncSupport& r) {
-  j.Field("id", r.id);
-  j.Field("group_id", r.group_id);
-  j.Field("name", r.name);
-  j.Field("login", r.login);
-}
-
-void Write(Json& j, const TGroup& r) {
-  j.Field("id", r.id);
-  j.Field("name", r.name);
-}
-
-void Write(Json& j, const TNafCode& r) {
-  j.Field("code", r.code);
-  j.Field("desc", r.desc);
-}
-
-void Write(Json& j, const TBankflow& r) {
-  j.Field("id", r.id);
-  j.Field("date1", r.date1);
-  j.Field("debit", r.debit);
-  j.Field("credit", r.credit);
-  j.Field("label", r.label);
-  j.Field("comment", r.comment);
-  j.Field("balance", r.balance);
-  j.Field("matched", r.matched);
-  j.Field("source", r.source);
-}
-
-void Write(Json& j, const TJournal& r) {
-  j.Field("id", r.id);
-  j.Field("date", r.date);
-  j.Field("date_lettrage", r.date_lettrage);
-  j.Field("doctype", r.doctype);
-  j.Field("scandoc_id", r.scandoc_id);
-  j.Field("category_id", r.category_id);
-  j.Field("credit", r.credit);
-  j.Field("debit", r.debit);
-  j.Field("label", r.label);
-  j.Field("date_creation", r.date_creation);
-  j.Field("vat", r.vat);
-  j.Field("parent_id", r.parent_id);
-  j.Field("acc", r.acc);
-  j.Field("client_id", r.client_id);
-  j.Field("transaction_type", r.transaction_type);
-  j.Field("tier_sasie", r.tier_sasie);
-}
-
-void Write(Json& j, const TFolder& r) {
-  j.Field("id", r.id);
-  j.Field("desc", r.desc);
-  j.Field("reserved", r.reserved);
-  Records(j, "subFolders", r.subFolders);
-}
-
-void Write(Json& j, const TFolderHelp& r) {
-  j.Field("id", r.id);
-  j.Field("name", r.name);
-  j.Field("title", r.title);
+void WriteParts(Json& j, const TFolderHelp& r) {
   Array(j, "items", r.items);
   Array(j, "paragraphs", r.paragraphs);
 }
 
-void Write(Json& j, const TMatchLine& r) {
-  j.Field("scandoc_id", r.scandoc_id);
-  j.Field("bankflow_id", r.bankflow_id);
-  j.Field("debit", r.debit);
-  j.Field("credit", r.credit);
-  j.Field("post_id", r.post_id);
-  j.Field("folder_id", r.folder_id);
-}
-
-void Write(Json& j, const TInitialPost& r) {
-  j.Field("id", r.id);
-  j.Field("poste_id", r.poste_id);
-  j.Field("debit", r.debit);
-  j.Field("credit", r.credit);
-}
-
-void Write(Json& j, const TFiscalPeriod& r) {
-  j.Field("id", r.id);
-  j.Field("date_start", r.date_start);
-  j.Field("date_end", r.date_end);
-  j.Field("status", r.status);
+// Every field of the record's description under its member's name, a
+// series as an array.
+template <class T>
+void Write(Json& j, const T& r) {
+  T& record = const_cast<T&>(r);  // the accessors serve reading and writing alike
+  for (const RecordField<T>& f : RecordOf<T>::fields) {
+    j.Key(f.name);
+    if (f.count == 1) {
+      WriteValue(j, f.kind, f.rules, f.at(record, 0));
+      continue;
+    }
+    j.Begin('[');
+    for (size_t i = 0; i < f.count; ++i) WriteValue(j, f.kind, f.rules, f.at(record, i));
+    j.End(']');
+  }
+  WriteParts(j, r);
 }
 
 template <class T>

@@ -1,25 +1,8 @@
 #include "service/commands/commandContext.h"
 
-#include <cctype>
-#include <charconv>
-
 #include "service/answerWriter.h"
 
 namespace velmora {
-
-bool ParseWholeNumber(std::string_view text, long long& out) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  if (text.empty()) return false;
-  auto res = std::from_chars(text.data(), text.data() + text.size(), out);
-  return res.ec == std::errc() && res.ptr == text.data() + text.size();
-}
-
-std::string TrimBlanks(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return std::string(s);
-}
 
 ServiceReply CommandContext::Fail(int code, std::string_view message) const {
   ServiceReply r;
@@ -51,13 +34,13 @@ ServiceReply CommandContext::File(std::string contentType, std::string bytes) co
 long long CommandContext::DataInt(const char* element, long long fallback) const {
   long long v = 0;
   pugi::xml_node n = data.child(element);
-  if (!n || !ParseWholeNumber(n.text().get(), v)) return fallback;
+  if (!n || !ReadInteger(n.text().get(), v)) return fallback;
   return v;
 }
 
 bool CommandContext::HasDataInt(const char* element, long long& out) const {
   pugi::xml_node n = data.child(element);
-  return n && ParseWholeNumber(n.text().get(), out);
+  return n && ReadInteger(n.text().get(), out);
 }
 
 const UploadPart* CommandContext::Part(std::string_view field) const {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "protocol/textValues.h"  // Trim, ReadInteger: the one rule for values
 #include "service/serviceCore.h"
 #include "service/sqliteDb.h"
 
@@ -63,9 +64,5 @@ struct CommandContext {
   std::optional<ServiceReply> ResolvePeriod();
   void LatestPeriod();
 };
-
-// A whole decimal number, blanks around it allowed.
-bool ParseWholeNumber(std::string_view text, long long& out);
-std::string TrimBlanks(std::string_view text);
 
 }  // namespace velmora

@@ -63,7 +63,7 @@ ServiceReply PeriodReload(CommandContext& ctx) {
 }
 
 ServiceReply ChangePassword(CommandContext& ctx) {
-  std::string fresh = TrimBlanks(ctx.data.child("newpassword").text().get());
+  std::string fresh(Trim(ctx.data.child("newpassword").text().get()));
   if (fresh.empty()) return ctx.Fail(kErrInvalid, "Le nouveau mot de passe ne peut pas être vide.");
   if (fresh.size() > 128)
     return ctx.Fail(kErrInvalid, "Le nouveau mot de passe est trop long (128 caractères au plus).");

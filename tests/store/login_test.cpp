@@ -97,6 +97,31 @@ TEST(LoginSubscriber, SecondLoginSkipsAccountCodesVatRatesAndFolders) {
   EXPECT_EQ(s.folderList.size(), 2u);
 }
 
+// A sign-in that failed in the account codes or VAT rates reads them again at
+// the next one, and what the failed read left is replaced, not doubled.
+TEST(LoginSubscriber, AccountCodesAfterAFailedReadAreReadOnce) {
+  const std::string goodCodes = SubscriberLogin().accountCodes;
+  const std::string badCode =
+      "<acc><id>x</id><code>512000</code><folder_id>1</folder_id><matching>0</matching>"
+      "<budget>0</budget><nosub>0</nosub><debOrCred>1</debOrCred></acc>";
+  std::string unreadable = goodCodes;
+  unreadable.insert(unreadable.find("</AccountingCodes>"), badCode);
+  const std::string noVat = goodCodes.substr(0, goodCodes.find("<VATLIST>"));
+  for (const std::string& failing : {unreadable, noVat}) {
+    Store s;
+    SubscriberLogin first;
+    first.accountCodes = failing;
+    EXPECT_FALSE(ParseLoginSubscriber(s, first.Payload()));
+    EXPECT_FALSE(s.accountCodesLoaded);
+    Logout(s);
+    ASSERT_TRUE(ParseLoginSubscriber(s, SubscriberLogin().Payload())) << s.parseErrorText;
+    EXPECT_TRUE(s.accountCodesLoaded);
+    ASSERT_EQ(s.accountCodeList.size(), 1u) << failing;
+    EXPECT_NE(s.FindAccountCode("401000"), nullptr);
+    EXPECT_EQ(s.vatRateList, (std::vector<std::string>{"20", "5.5"})) << failing;
+  }
+}
+
 TEST(LoginSubscriber, FaultsInTheSubscriberRecordAreIgnored) {
   for (const std::string subscriber : {"<Subscriber><id>x</id><legalname>New</legalname></Subscriber>", ""}) {
     Store s;

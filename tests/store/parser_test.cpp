@@ -134,6 +134,42 @@ TEST(Parser, TextsAreDecodedFromTheDeclaredEncoding) {
   }
 }
 
+// Each 8-bit encoding decodes by its own table, whatever the case and
+// spelling of its name; only a name none of them has is refused.
+TEST(Parser, EightBitTextsAreDecodedByTheirOwnTable) {
+  struct Case {
+    const char* encoding;
+    const char* bytes;
+    const char* town;  // nullptr: the payload is refused
+  } cases[] = {
+      {"ISO-8859-15", "\xA4 \xA6 \xBD \xE9", "\xE2\x82\xAC \xC5\xA0 \xC5\x93 \xC3\xA9"},
+      {"latin-9", "\xBE", "\xC5\xB8"},
+      {"iso_8859-15", "\xA8", "\xC5\xA1"},
+      {"Windows-1250", "\x80 \x8A \xB9 \xE8", "\xE2\x82\xAC \xC5\xA0 \xC4\x85 \xC4\x8D"},
+      {"CP1250", "\xA5 \x81", "\xC4\x84 \xC2\x81"},
+      {"ISO-8859-2", "\xB1 \xA9 \xE8 \x9A", "\xC4\x85 \xC5\xA0 \xC4\x8D \xC2\x9A"},
+      {"Latin2", "\xFF", "\xCB\x99"},
+      {"WINDOWS-1252", "\x80 \x9C", "\xE2\x82\xAC \xC5\x93"},
+      {"ISO-8859-1", "\xE9 \x80", "\xC3\xA9 \xE2\x82\xAC"},
+      {"latin1", "\xA4", "\xC2\xA4"},
+      {"US-ASCII", "plain", "plain"},
+      {"ascii", "\xE9", "\xC3\xA9"},
+      {"utf8", "\xC3\xA9", "\xC3\xA9"},
+      {"ISO-8859-5", "\xE9", nullptr},
+      {"windows-1251", "a", nullptr},
+      {"latin", "a", nullptr},
+  };
+  for (const Case& c : cases) {
+    Store s;
+    const bool ok = ParseClients(s, Clients(kClientOk + "<town>" + c.bytes + "</town>", c.encoding));
+    EXPECT_EQ(ok, c.town != nullptr) << c.encoding;
+    if (ok && c.town) {
+      ASSERT_EQ(s.clientList.size(), 1u);
+      EXPECT_EQ(s.clientList[0]->town, c.town) << c.encoding;
+    }
+  }
+}
+
 TEST(Parser, RefusesUnknownEncodingsAndMalformedPayloads) {
   const std::string section = "<Clients>" + Client(kClientOk) + "</Clients>";
   const std::string payloads[] = {
