@@ -139,6 +139,7 @@ class ShellTest : public ::testing::Test {
     o.link = &link_;
     o.displayedVersion = &version_;
     o.checkPdfViewer = false;
+    o.userSettingsFile = (root_ / "user.ini").string();
     window_ = std::make_unique<TfrmMain>(o);
     link_.session = &window_->session();
     window_->messageHook = [this](const QString& text) { messages_.push_back(text); };
