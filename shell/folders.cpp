@@ -135,8 +135,7 @@ bool IsSharedWithOtherUsers(const fs::path& folder) {
   if (profile.empty()) return false;
   const fs::path a = fs::weakly_canonical(folder, ec);
   const fs::path b = fs::weakly_canonical(profile, ec);
-  auto [end, _] = std::mismatch(b.begin(), b.end(), a.begin(), a.end());
-  return end != b.end();
+  return std::mismatch(b.begin(), b.end(), a.begin(), a.end()).first != b.end();
 #else
   const fs::file_status status = fs::status(folder, ec);
   if (ec) return false;
