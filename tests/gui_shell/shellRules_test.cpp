@@ -161,9 +161,10 @@ TEST(RibbonRules, GreyedPagesSayWhy) {
       const GreyedReason reason = PageGreyedReason(page, s);
       EXPECT_EQ(reason == GreyedReason::None, open.pageEnabled[static_cast<size_t>(page)])
           << page << " group " << s.signedInGroupId;
-      if (page == kPageAccueil) EXPECT_EQ(reason, GreyedReason::None);
-      else if (page == kPageAdministration) EXPECT_EQ(reason, c.administration) << s.signedInGroupId;
-      else EXPECT_EQ(reason, c.subscriberPages) << page << " group " << s.signedInGroupId;
+      const GreyedReason expected = page == kPageAccueil          ? GreyedReason::None
+                                    : page == kPageAdministration ? c.administration
+                                                                  : c.subscriberPages;
+      EXPECT_EQ(reason, expected) << page << " group " << s.signedInGroupId;
     }
   }
 }

@@ -278,8 +278,9 @@ TEST_F(WindowTest, LoginEditsStandOutOfTheirCardInEveryStyle) {
     const QColor frame = card.pixelColor(at.x(), at.y() + edit->height() / 2);
     const QColor fill = card.pixelColor(at.x() + edit->width() - 6, at.y() + edit->height() / 2);
     EXPECT_GE(std::abs(frame.lightness() - cardColour.lightness()), 20) << StyleAt(style).name.toStdString();
-    if (StyleAt(style).dark)
+    if (StyleAt(style).dark) {
       EXPECT_GE(std::abs(fill.lightness() - cardColour.lightness()), 8) << StyleAt(style).name.toStdString();
+    }
   }
   w.ApplyStyleIndex(kDefaultStyle);
 }
