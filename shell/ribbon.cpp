@@ -157,6 +157,8 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent) {
 
   app_ = new QToolButton(tabStrip_);
   app_->setObjectName(QStringLiteral("AdvShapeButton1"));
+  // A double click shows the notes of this version again.
+  app_->setAccessibleName(QString::fromUtf8("Nouveautés de la version"));
   app_->setAutoRaise(true);
   app_->setIconSize(QSize(26, 26));
   app_->setFixedSize(32, 32);
@@ -184,6 +186,7 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent) {
   help_->setIconSize(QSize(20, 20));
   help_->setCursor(Qt::PointingHandCursor);
   help_->setToolTip(QStringLiteral("Aide"));
+  help_->setAccessibleName(QStringLiteral("Aide"));
   connect(help_, &QToolButton::clicked, this, &Ribbon::helpClicked);
   strip->addWidget(help_, 0, Qt::AlignVCenter);
   outer->addWidget(tabStrip_);
@@ -433,6 +436,7 @@ void Ribbon::explainGreyed(const RibbonSession& session) {
   for (RibbonButton* b : buttons_) b->setGreyedReason(reasonOf(b, b->tag()));
   for (RibbonButton* small : {btnMois_, btnSum_})
     if (small) small->setGreyedReason(reasonOf(small, 0));
+  if (rbMois_) explainEnvelopeGrouping();
   if (ecart_) {
     const QString hint = QString::fromUtf8("Ecart entre le prévisionnel et le réél par poste");
     const QString reason = reasonOf(ecart_, 0);
@@ -457,6 +461,14 @@ void Ribbon::applyLanguage(int languageIndex) {
 void Ribbon::setEnvelopeGroupingEnabled(bool enabled) {
   rbMois_->setEnabled(enabled);
   rbType_->setEnabled(enabled);
+  explainEnvelopeGrouping();
+}
+
+void Ribbon::explainEnvelopeGrouping() {
+  const QString reason =
+      rbMois_->isEnabled() ? QString() : Q(GreyedReasonText(GreyedReason::EnvelopesNotShown, LanguageIndex()));
+  rbMois_->setToolTip(reason);
+  rbType_->setToolTip(reason);
 }
 
 bool Ribbon::groupByMonth() const { return rbMois_->isChecked(); }

@@ -161,6 +161,7 @@ class Ribbon : public QWidget {
   void addEnvelopeGrouping(RibbonGroup* group);
   void addBudgetViewControls(RibbonGroup* group);
   void setEcartOpaque(bool opaque);
+  void explainEnvelopeGrouping();
 
   QWidget* tabStrip_;
   QHBoxLayout* tabsLayout_;

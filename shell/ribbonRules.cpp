@@ -205,6 +205,8 @@ std::string GreyedReasonText(GreyedReason reason, int languageIndex) {
       return english ? "For managers only" : "Réservé aux gestionnaires";
     case GreyedReason::PeriodClosed:
       return english ? "The fiscal period is closed" : "L'exercice fiscal est clôturé";
+    case GreyedReason::EnvelopesNotShown:
+      return english ? "Open the envelopes first" : "Ouvrez d'abord les enveloppes";
   }
   return {};
 }

@@ -84,6 +84,7 @@ enum class GreyedReason {
   NoSubscriberOpen,  // a manager has not opened a subscriber yet
   ManagersOnly,      // a subscriber signed in itself
   PeriodClosed,      // the current fiscal period is closed (screens' own buttons)
+  EnvelopesNotShown, // the envelopes' grouping, while another screen shows
 };
 
 // The session as the ribbon's rules see it.

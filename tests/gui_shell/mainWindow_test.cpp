@@ -318,8 +318,10 @@ TEST_F(RibbonTest, EnvelopeRadioButtonsOnlyWithTheEnvelopes) {
   QTest::mouseClick(r->button(QStringLiteral("btnEnvelop")), Qt::LeftButton);
   EXPECT_TRUE(w.ribbon()->rbEnvelopMois()->isEnabled());
   EXPECT_TRUE(w.ribbon()->rbEnvelopType()->isEnabled());
+  EXPECT_EQ(w.ribbon()->rbEnvelopType()->toolTip(), QString());
   QTest::mouseClick(r->button(QStringLiteral("btnPermanent")), Qt::LeftButton);
   EXPECT_FALSE(w.ribbon()->rbEnvelopType()->isEnabled());
+  EXPECT_EQ(w.ribbon()->rbEnvelopType()->toolTip(), QStringLiteral("Ouvrez d'abord les enveloppes"));
 }
 
 TEST_F(RibbonTest, ScreensHearDataChangesAndLanguageInRegistrationOrder) {

@@ -197,7 +197,7 @@ TEST(RibbonRules, GreyedButtonsSayWhy) {
 TEST(RibbonRules, GreyedReasonTexts) {
   EXPECT_EQ(GreyedReasonText(GreyedReason::None, 1), "");
   for (GreyedReason r : {GreyedReason::NotSignedIn, GreyedReason::NotInContract, GreyedReason::NoSubscriberOpen,
-                         GreyedReason::ManagersOnly, GreyedReason::PeriodClosed}) {
+                         GreyedReason::ManagersOnly, GreyedReason::PeriodClosed, GreyedReason::EnvelopesNotShown}) {
     EXPECT_FALSE(GreyedReasonText(r, 0).empty());
     EXPECT_NE(GreyedReasonText(r, 0), GreyedReasonText(r, 1));
   }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTest>
 #include <QTextBrowser>
@@ -212,6 +213,7 @@ TEST_F(WindowTest, GreyedPagesAndButtonsSayWhy) {
   EXPECT_EQ(r->pageTab(kPageAdministration)->toolTip(), QString::fromUtf8("Réservé aux gestionnaires"));
   EXPECT_EQ(r->pageTab(kPageContacts)->toolTip(), QString());
   EXPECT_TRUE(r->ecartButton()->toolTip().endsWith(QString::fromUtf8("Non compris dans le contrat de cet abonné")));
+  EXPECT_EQ(r->rbEnvelopMois()->toolTip(), QStringLiteral("Ouvrez d'abord les enveloppes"));
   w.Logout();
 
   SignInManager();
