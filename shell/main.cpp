@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QStackedWidget>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
@@ -115,7 +116,11 @@ TfrmMain::TfrmMain(MainOptions options, QWidget* parent)
   pageModule.Clear();
   // The ribbon waits for a session; the login panel is the whole window.
   ribbon_->hide();
-  resize(1180, 760);
+  // The first run's size, within the screen (the next runs take back the
+  // user's own).
+  QSize size(1180, 760);
+  if (const QScreen* display = QWidget::screen()) size = size.boundedTo(display->availableGeometry().size());
+  resize(size);
 }
 
 void TfrmMain::CreateChannel() {

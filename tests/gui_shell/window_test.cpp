@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
 #include <QTextBrowser>
@@ -148,6 +149,9 @@ TEST_F(WindowTest, AWindowLeftMaximisedOpensMaximised) {
 
 TEST_F(WindowTest, NothingRememberedIsTheFirstRun) {
   TfrmMain& w = Start();
+  const QSize room = w.QWidget::screen()->availableGeometry().size().expandedTo(w.minimumSizeHint());
+  EXPECT_LE(w.width(), room.width());
+  EXPECT_LE(w.height(), room.height());
   EXPECT_EQ(LanguageIndex(), kLanguageFrench);
   EXPECT_EQ(CurrentStyleIndex(), kDefaultStyle);
   EXPECT_EQ(w.login()->edt_username->text(), QString());
