@@ -2,6 +2,7 @@
 // login panel after a logout, Qt's own texts in the chosen language, why a
 // greyed control is greyed, the what's-new notes in any form, and a window
 // that fits a small screen.
+#include <QAccessible>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QSettings>
 #include <QTest>
 #include <QTextBrowser>
@@ -226,6 +228,28 @@ TEST_F(WindowTest, GreyedPagesAndButtonsSayWhy) {
   w.SetLanguage(kLanguageEnglish);
   EXPECT_EQ(r->pageTab(kPageFacturation)->toolTip(),
             QStringLiteral("Open a subscriber first (Administration, Subscriber)"));
+}
+
+// --- what a screen reader says ---
+
+TEST_F(WindowTest, EveryRibbonControlHasANameToSay) {
+  TfrmMain& w = Start();
+  SignInSubscriber(7);
+  QList<QWidget*> controls;
+  for (QAbstractButton* b : w.ribbon()->findChildren<QAbstractButton*>()) controls << b;
+  for (QLabel* l : w.statusBar()->findChildren<QLabel*>()) controls << l;
+  ASSERT_GT(controls.size(), 40);
+  for (QWidget* c : controls) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
+    ASSERT_NE(a, nullptr);
+    const QString name = a->text(QAccessible::Name);
+    const QString controlName = c->property("controlName").toString();
+    EXPECT_FALSE(name.trimmed().isEmpty()) << c->objectName().toStdString() << " " << controlName.toStdString();
+    EXPECT_NE(name, controlName) << controlName.toStdString();
+    if (!c->objectName().isEmpty()) {
+      EXPECT_NE(name, c->objectName());
+    }
+  }
 }
 
 // --- the what's-new notes ---
