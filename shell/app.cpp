@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QLocale>
 #include <QMessageBox>
-#include <QSettings>
 
 #include <cstdio>
 #include <string>
@@ -17,6 +16,7 @@
 #include "shell/appRules.h"
 #include "shell/folders.h"
 #include "shell/main.h"
+#include "shell/userSettings.h"
 
 int main(int argc, char* argv[]) {
   using namespace velmora;
@@ -49,16 +49,13 @@ int main(int argc, char* argv[]) {
 
   if (!opts.dataDir.empty()) SetFolderOverride(FolderKind::LocalData, opts.dataDir);
 
-  QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kerbridge"),
-                     QStringLiteral("Velmora"));
   MainOptions mainOptions;
-  mainOptions.serverAddress =
-      ResolveServerAddress(opts.server, settings.value(QStringLiteral("ServerAddress")).toString().toStdString());
+  mainOptions.serverAddress = ResolveServerAddress(opts.server, UserSettings().serverAddress().toStdString());
 
   TfrmMain window(mainOptions);
   std::string error;
   if (!window.Startup(error)) {
-    QMessageBox::critical(nullptr, QStringLiteral("Kerbridge Velmora,"), QString::fromStdString(error));
+    QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), QString::fromStdString(error));
     return 1;
   }
   if (opts.language >= 0) window.SetLanguage(opts.language);

@@ -10,6 +10,9 @@ namespace velmora {
 // the local service on its usual port.
 inline constexpr const char* kDefaultServerAddress = "127.0.0.1:8080";
 
+// The application's title, the caption of every message box (with the comma).
+inline constexpr const char* kApplicationTitle = "Kerbridge Velmora,";
+
 struct AppOptions {
   std::string server;   // HOST[:PORT] from --server, empty when not given
   int language = -1;    // --lang: 0 English, 1 French, -1 not given

@@ -1,5 +1,6 @@
 #include "shell/folders.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <system_error>
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Overrides {
-  fs::path program, localData, temp;
+  fs::path program, localData, temp, user;
   std::optional<fs::path> capturedProgram;
 };
 
@@ -33,6 +34,8 @@ fs::path* OverrideSlot(FolderKind kind) {
       return &State().localData;
     case FolderKind::Temp:
       return &State().temp;
+    case FolderKind::User:
+      return &State().user;
   }
   return nullptr;
 }
@@ -103,6 +106,48 @@ fs::path TempFolder() {
   std::error_code ec;
   fs::path temp = fs::temp_directory_path(ec);
   return ec ? fs::path(".") : temp;
+}
+
+fs::path UserFolder() {
+  fs::path chosen = Chosen(FolderKind::User, "VELMORA_USER_DIR");
+  if (!chosen.empty()) return chosen;
+#ifdef _WIN32
+  fs::path base = FromEnvironment("LOCALAPPDATA");
+  if (base.empty()) base = FromEnvironment("APPDATA");
+#else
+  fs::path base = FromEnvironment("XDG_CONFIG_HOME");
+  if (base.is_relative()) base.clear();
+  if (base.empty()) {
+    fs::path home = FromEnvironment("HOME");
+    if (!home.empty()) base = home / ".config";
+  }
+#endif
+  // Without a home of its own the user has nothing better than the temporary folder.
+  return base.empty() ? TempFolder() : base / "Kerbridge";
+}
+
+bool IsSharedWithOtherUsers(const fs::path& folder) {
+  std::error_code ec;
+#ifdef _WIN32
+  // Permissions say little here: the per-user temporary folder lies in the
+  // profile, a machine-wide one (C:\Windows\Temp) does not.
+  const fs::path profile = FromEnvironment("USERPROFILE");
+  if (profile.empty()) return false;
+  const fs::path a = fs::weakly_canonical(folder, ec);
+  const fs::path b = fs::weakly_canonical(profile, ec);
+  return std::mismatch(b.begin(), b.end(), a.begin(), a.end()).first != b.end();
+#else
+  const fs::file_status status = fs::status(folder, ec);
+  if (ec) return false;
+  return (status.permissions() & fs::perms::others_write) != fs::perms::none;
+#endif
+}
+
+fs::path LayoutSettingsFolder() {
+  const fs::path chosen = Chosen(FolderKind::Temp, "VELMORA_TEMP_DIR");
+  if (!chosen.empty()) return chosen;
+  const fs::path temp = TempFolder();
+  return IsSharedWithOtherUsers(temp) ? UserFolder() : temp;
 }
 
 void SetFolderOverride(FolderKind kind, const fs::path& path) {

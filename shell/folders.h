@@ -8,16 +8,18 @@
 //   "Kerbridge"; elsewhere the XDG data folder ($XDG_DATA_HOME, else
 //   ~/.local/share) + "Kerbridge".
 // - Temporary folder: the system's folder for temporary files.
+// - User folder: the user's own configuration folder + "Kerbridge"
+//   (%LOCALAPPDATA% on Windows, $XDG_CONFIG_HOME or ~/.config elsewhere).
 //
 // Each can be overridden, by SetFolderOverride (tests) or by the environment
-// variables VELMORA_PROGRAM_DIR, VELMORA_DATA_DIR and VELMORA_TEMP_DIR (a
-// portable install, a second instance with its own data).
+// variables VELMORA_PROGRAM_DIR, VELMORA_DATA_DIR, VELMORA_TEMP_DIR and
+// VELMORA_USER_DIR (a portable install, a second instance with its own data).
 #include <filesystem>
 #include <string>
 
 namespace velmora {
 
-enum class FolderKind { Program, LocalData, Temp };
+enum class FolderKind { Program, LocalData, Temp, User };
 
 // Remembers the current directory as the program folder; call once at
 // start-up, before anything changes the current directory.
@@ -26,6 +28,18 @@ void CaptureProgramFolder();
 std::filesystem::path ProgramFolder();
 std::filesystem::path LocalDataFolder();
 std::filesystem::path TempFolder();
+std::filesystem::path UserFolder();
+
+// True when other users of the machine may write into the folder: on
+// Windows when it lies outside the user's profile, elsewhere when its
+// permissions let others write (the shared /tmp).
+bool IsSharedWithOtherUsers(const std::filesystem::path& folder);
+
+// Where the layout settings file lives: the temporary folder, unless it is
+// the system's and shared by every user of the machine; then the user
+// folder. A temporary folder chosen by override or environment is used as
+// it is.
+std::filesystem::path LayoutSettingsFolder();
 
 // An empty path removes the override.
 void SetFolderOverride(FolderKind kind, const std::filesystem::path& path);

@@ -10,15 +10,19 @@ velmora_add_gui(velmora_shell
   SOURCES
     baseForm.cpp baseForm.h
     coumnSettings.cpp coumnSettings.h
+    displayedVersionStore.cpp displayedVersionStore.h
     editForm.cpp editForm.h formFields.h
+    elidedLabel.cpp elidedLabel.h
     exchangeCancelButton.cpp exchangeCancelButton.h
     groupRules.cpp groupRules.h
     login.cpp login.h
     main.cpp main.h
     progressWindow.cpp progressWindow.h
+    qtTranslations.cpp qtTranslations.h
     ribbon.cpp ribbon.h
     settingsDialog.cpp settingsDialog.h
     styles.cpp styles.h
+    userSettings.cpp userSettings.h
     warningsPanel.cpp warningsPanel.h
     wellcome.cpp wellcome.h
     whatsNew.cpp whatsNew.h

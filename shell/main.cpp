@@ -1,6 +1,5 @@
 #include "shell/main.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -9,16 +8,13 @@
 #include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QRadioButton>
-#include <QSettings>
 #include <QStackedWidget>
+#include <QScreen>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -27,6 +23,7 @@
 #include "protocol/commandChannel.h"
 #include "protocol/requestData.h"
 #include "shell/appRules.h"
+#include "shell/elidedLabel.h"
 #include "shell/exchangeCancelButton.h"
 #include "shell/folders.h"
 #include "shell/groupRules.h"
@@ -35,6 +32,7 @@
 #include "shell/layoutSettings.h"
 #include "shell/login.h"
 #include "shell/progressWindow.h"
+#include "shell/qtTranslations.h"
 #include "shell/ribbon.h"
 #include "shell/settingsDialog.h"
 #include "shell/styles.h"
@@ -57,23 +55,10 @@ constexpr int kWhatsNewMargin = 60;
 
 }  // namespace
 
-// --- displayed version ---
-
-std::string QSettingsDisplayedVersionStore::ReadDisplayedVersion() const {
-  QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kerbridge"));
-  return settings.value(QStringLiteral("DisplayedVersion")).toString().toStdString();
-}
-
-bool QSettingsDisplayedVersionStore::WriteDisplayedVersion(std::string_view version) {
-  QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kerbridge"));
-  settings.setValue(QStringLiteral("DisplayedVersion"), Q(version));
-  settings.sync();
-  return settings.status() == QSettings::NoError;
-}
-
 // --- construction ---
 
-TfrmMain::TfrmMain(MainOptions options, QWidget* parent) : QMainWindow(parent), options_(std::move(options)) {
+TfrmMain::TfrmMain(MainOptions options, QWidget* parent)
+    : QMainWindow(parent), options_(std::move(options)), userSettings_(QString::fromStdString(options_.userSettingsFile)) {
   setObjectName(QStringLiteral("frmMain"));
   session_.serverAddress = options_.serverAddress;
   displayedVersion_ = options_.displayedVersion ? options_.displayedVersion : &qsettingsVersion_;
@@ -132,7 +117,11 @@ TfrmMain::TfrmMain(MainOptions options, QWidget* parent) : QMainWindow(parent), 
   pageModule.Clear();
   // The ribbon waits for a session; the login panel is the whole window.
   ribbon_->hide();
-  resize(1180, 760);
+  // The first run's size, within the screen (the next runs take back the
+  // user's own).
+  QSize size(1180, 760);
+  if (const QScreen* display = QWidget::screen()) size = size.boundedTo(display->availableGeometry().size());
+  resize(size);
 }
 
 void TfrmMain::CreateChannel() {
@@ -169,106 +158,45 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::BuildRibbon() {
-  const auto& pageCaptions = RibbonPageCaptions();
-  for (int i = 0; i < kRibbonPageCount; ++i) ribbon_->addPage(Q(pageCaptions[static_cast<size_t>(i)]));
-
-  int lastPage = -1;
-  std::string lastGroup;
-  RibbonGroup* group = nullptr;
-  for (const RibbonButtonDef& def : RibbonButtons()) {
-    if (def.page != lastPage || lastGroup != def.group) {
-      group = ribbon_->addGroup(def.page, Q(def.group));
-      lastPage = def.page;
-      lastGroup = def.group;
-    }
-    RibbonButton* b = ribbon_->addButton(group, Q(def.name), Q(def.caption), Q(def.icon), def.tag, Q(def.hint));
-    const std::string name = def.name;
-    if (name == "btnExit") {
-      b->setCheckable(false);
-      connect(b, &QToolButton::clicked, this, [this] { btnExitClick(); });
-    } else if (name == "btnLogout") {
-      b->setCheckable(false);
-      connect(b, &QToolButton::clicked, this, [this] { Logout(); });
-    } else if (name == "btnSettings") {
-      b->setCheckable(false);
-      connect(b, &QToolButton::clicked, this, [this] { btnSettingsClick(); });
-    } else if (name == "btnBudgetB") {
-      connect(b, &QToolButton::clicked, this, [this] { btnBudgetBClick(); });
-    } else if (name == "btnBudgetJ") {
-      connect(b, &QToolButton::clicked, this, [this] { btnBudgetJClick(); });
-    } else {
-      connect(b, &QToolButton::clicked, this, [this, b] { tbButtonClick(b); });
-    }
-
-    if (name == "btnPermanent") {
-      // The envelopes' grouping, beside the document buttons.
-      rbMois_ = new QRadioButton(QStringLiteral("Mois"), group);
-      rbMois_->setObjectName(QStringLiteral("rbEnvelopMois"));
-      rbType_ = new QRadioButton(QStringLiteral("Type"), group);
-      rbType_->setObjectName(QStringLiteral("rbEnvelopType"));
-      rbMois_->setChecked(true);
-      rbMois_->setEnabled(false);
-      rbType_->setEnabled(false);
-      group->addColumn({rbMois_, rbType_});
-      connect(rbMois_, &QRadioButton::clicked, this, [this] { rbEnvelopMoisClick(); });
-      connect(rbType_, &QRadioButton::clicked, this, [this] { rbEnvelopMoisClick(); });
-    }
-    if (name == "btnDocTypeView") {
-      btnMois_ = new RibbonButton(QStringLiteral("btnMois"), QStringLiteral("month"), 0, false, group);
-      btnMois_->setCaption(QStringLiteral("Mois"));
-      btnMois_->setToolTip(QStringLiteral("Visualisation mois par mois"));
-      btnMois_->setAutoExclusive(true);
-      btnMois_->setChecked(true);
-      btnSum_ = new RibbonButton(QStringLiteral("btnSum"), QStringLiteral("sum"), 0, false, group);
-      btnSum_->setToolTip(QStringLiteral("Visualisation du cumulé mensuel"));
-      btnSum_->setAutoExclusive(true);
-      btnSum_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-      ecart_ = new QToolButton(group);
-      ecart_->setObjectName(QStringLiteral("RibbonMenuButton"));
-      ecart_->setAccessibleName(QStringLiteral("AdvGlowMenuButton1"));
-      ecart_->setProperty("controlName", QStringLiteral("AdvGlowMenuButton1"));
-      ecart_->setText(QStringLiteral("Ecart"));
-      ecart_->setToolTip(QString::fromUtf8("Ecart entre le prévisionnel et le réél par poste"));
-      ecart_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-      ecart_->setIconSize(QSize(16, 16));
-      ecart_->setPopupMode(QToolButton::InstantPopup);
-      monthMenu_ = new QMenu(ecart_);
-      monthMenu_->setObjectName(QStringLiteral("AdvPopupMenu1"));
-      for (int m = 1; m <= 12; ++m) {
-        QAction* item = monthMenu_->addAction(QString());
-        item->setObjectName(QStringLiteral("menuMonth%1").arg(m, 2, 10, QLatin1Char('0')));
-        item->setData(m);
-        connect(item, &QAction::triggered, this, [this, m] { menuMonth01Click(m); });
-        monthItems_[static_cast<size_t>(m - 1)] = item;
-      }
-      ecart_->setMenu(monthMenu_);
-      group->addColumn({btnMois_, btnSum_, ecart_});
-      for (RibbonButton* small : {btnMois_, btnSum_})
-        connect(small, &QToolButton::clicked, this, [this] { btnMoisClick(); });
-    }
-  }
-  for (int i = 0; i < kRibbonPageCount; ++i) ribbon_->finishPage(i);
-
+  ribbon_->buildPages();
+  connect(ribbon_, &Ribbon::buttonClicked, this, [this](RibbonButton* b) { RibbonButtonClick(b); });
+  connect(ribbon_, &Ribbon::budgetModeClicked, this, [this] { btnMoisClick(); });
+  connect(ribbon_, &Ribbon::monthChosen, this, [this](int month) { menuMonth01Click(month); });
+  connect(ribbon_, &Ribbon::envelopeGroupingClicked, this, [this] { rbEnvelopMoisClick(); });
   connect(ribbon_, &Ribbon::currentChanged, this, [this](int page) { AdvToolBarPager1Change(page); });
   connect(ribbon_, &Ribbon::helpClicked, this, [this] { AdvToolBarPager1HelpClick(); });
   connect(ribbon_, &Ribbon::appButtonDoubleClicked, this, [this] { AdvShapeButton1DblClick(); });
+}
 
-  lblActiveSubscriber_ = new QLabel(this);
-  lblActiveSubscriber_->setObjectName(QStringLiteral("lblActiveSubscriber"));
-  lblActiveSubscriber_->setTextFormat(Qt::PlainText);
-  lblActiveSubscriber_->hide();
+void TfrmMain::RibbonButtonClick(RibbonButton* button) {
+  const QString name = button->name();
+  if (name == QLatin1String("btnExit"))
+    btnExitClick();
+  else if (name == QLatin1String("btnLogout"))
+    Logout();
+  else if (name == QLatin1String("btnSettings"))
+    btnSettingsClick();
+  else if (name == QLatin1String("btnBudgetB"))
+    btnBudgetBClick();
+  else if (name == QLatin1String("btnBudgetJ"))
+    btnBudgetJClick();
+  else
+    tbButtonClick(button);
 }
 
 void TfrmMain::BuildStatusBar() {
+  // Every text panel is elided rather than widening the window: the session
+  // texts carry the company's name and its period, of any length.
   QStatusBar* bar = statusBar();
   bar->setSizeGripEnabled(true);
-  status_[0] = new QLabel(QStringLiteral("Done"), bar);
+  status_[0] = new ElidedLabel(QStringLiteral("Done"), bar);
   status_[0]->setObjectName(QStringLiteral("StatusPanel0"));
-  status_[0]->setMinimumWidth(160);
-  bar->addWidget(status_[0]);
+  status_[0]->setAccessibleName(QStringLiteral("Statut"));
+  bar->addWidget(status_[0], 1);
 
   busy_ = new QProgressBar(bar);
   busy_->setObjectName(QStringLiteral("StatusProgress"));
+  busy_->setAccessibleName(QStringLiteral("Progression"));
   busy_->setRange(0, 20);
   busy_->setValue(0);
   busy_->setTextVisible(false);
@@ -282,16 +210,21 @@ void TfrmMain::BuildStatusBar() {
   bar->addWidget(cancelExchange_);
   cancelExchange_->AlsoCancelWith(progress_->btnCancel);
 
-  status_[2] = new QLabel(bar);
+  status_[2] = new ElidedLabel(bar);
   status_[2]->setObjectName(QStringLiteral("StatusPanel2"));
-  status_[2]->setMinimumWidth(400);
-  bar->addWidget(status_[2], 1);
-  bar->addPermanentWidget(lblActiveSubscriber_);
+  status_[2]->setAccessibleName(QStringLiteral("Session"));
+  bar->addWidget(status_[2], 3);
+
+  lblActiveSubscriber_ = new ElidedLabel(bar);
+  lblActiveSubscriber_->setObjectName(QStringLiteral("lblActiveSubscriber"));
+  lblActiveSubscriber_->setAccessibleName(QString::fromUtf8("Exercice de l'abonné ouvert"));
+  lblActiveSubscriber_->hide();
+  bar->addPermanentWidget(lblActiveSubscriber_, 2);
 
   status_[3] = new QLabel(bar);
   status_[3]->setObjectName(QStringLiteral("StatusPanel3"));
+  status_[3]->setAccessibleName(QStringLiteral("Heure"));
   status_[3]->setAlignment(Qt::AlignCenter);
-  status_[3]->setMinimumWidth(70);
   bar->addPermanentWidget(status_[3]);
   status_[1] = nullptr;
 
@@ -315,9 +248,6 @@ QLabel* TfrmMain::statusPanel(int index) const {
 void TfrmMain::ApplyStyleIndex(int index) {
   ApplyStyle(this, index);
   ribbon_->applyStyle(StyleAt(index));
-  if (ecart_) ecart_->setIcon(ShellIcon(QStringLiteral("variance"), StyleAt(index)));
-  for (RibbonButton* small : {btnMois_, btnSum_})
-    if (small) small->applyStyle(StyleAt(index));
   setWindowIcon(ShellIcon(QStringLiteral("app"), StyleAt(index)));
 }
 
@@ -352,8 +282,9 @@ bool TfrmMain::Startup(std::string& error) {
 
   CreateScreens();
   auto layout = LayoutScreens();
-  LoadLayoutSettings(TempFolder() / std::string(kLayoutSettingsFileName), layout);
+  LoadLayoutSettings(LayoutSettingsFolder() / std::string(kLayoutSettingsFileName), layout);
   SetLanguage(kLanguageFrench);
+  RestoreUserSettings();
   startupDone = true;
 
   if (options_.checkPdfViewer) {
@@ -388,11 +319,33 @@ std::vector<LayoutScreen> TfrmMain::LayoutScreens() {
 
 void TfrmMain::SaveLayout() {
   // A failure keeps the previous file; closing goes on regardless.
-  SaveLayoutSettings(TempFolder() / std::string(kLayoutSettingsFileName), LayoutScreens());
+  const std::filesystem::path folder = LayoutSettingsFolder();
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  SaveLayoutSettings(folder / std::string(kLayoutSettingsFileName), LayoutScreens());
+}
+
+void TfrmMain::RestoreUserSettings() {
+  const int language = userSettings_.language();
+  if (language >= 0 && language != LanguageIndex()) SetLanguage(language);
+  const int style = userSettings_.style();
+  if (style >= 0) ApplyStyleIndex(style);
+  login_->edt_username->setText(userSettings_.lastLogin());
+  const QByteArray geometry = userSettings_.geometry();
+  if (!geometry.isEmpty()) restoreGeometry(geometry);
+  maximizeAtSignIn_ = userSettings_.maximized();
+}
+
+void TfrmMain::SaveUserSettings() {
+  userSettings_.setWindow(saveGeometry(), isMaximized());
+  userSettings_.setStyle(CurrentStyleIndex());
+  userSettings_.setLanguage(LanguageIndex());
+  userSettings_.sync();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
   SaveLayout();
+  SaveUserSettings();
   whatsNew_->hide();
   progress_->hide();
   QMainWindow::closeEvent(event);
@@ -408,7 +361,11 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 void TfrmMain::ShowLogin() {
   currentModule = kLoginModule;
   ShowInCentre(login_);
-  login_->edt_username->setFocus();
+  // A remembered login name leaves only the password to type.
+  if (login_->edt_username->text().isEmpty())
+    login_->edt_username->setFocus();
+  else
+    login_->edt_password->setFocus();
 }
 
 void TfrmMain::btn_loginClick() {
@@ -434,6 +391,8 @@ void TfrmMain::Logout() {
   ClearSubscriberSession(store_, *this);
   ClearManagerSession(store_, *this);
   session_.activeSubscriberId = 0;
+  // The next user must not find the previous one's password in the field.
+  login_->edt_password->clear();
   ShowLogin();
   session_.signedIn = false;
   pageModule.Clear();
@@ -484,11 +443,10 @@ std::string TfrmMain::SettingsNewPassword() { return pendingNewPassword_; }
 
 void TfrmMain::SetLanguage(int index) {
   SetLanguageIndex(index);
+  UseQtTranslations(index);
   for (TfrmBase* s : registered_) s->ApplyLanguage(index);
   cancelExchange_->ApplyLanguage(index);
-  if (RibbonButton* b = ribbon_->button(QStringLiteral("btnSettings"))) b->setCaption(Q(msgSettings[index]));
-  if (RibbonButton* b = ribbon_->button(QStringLiteral("btnLogout"))) b->setCaption(Q(msgLogout[index]));
-  if (RibbonButton* b = ribbon_->button(QStringLiteral("btnExit"))) b->setCaption(Q(msgExit[index]));
+  ribbon_->applyLanguage(index);
   UpdateSessionInfo();
 }
 
@@ -548,7 +506,7 @@ void TfrmMain::ShowMessageText(const QString& text) {
     messageHook(text);
     return;
   }
-  QMessageBox::information(this, windowTitle(), text);
+  QMessageBox::information(this, Q(kApplicationTitle), text);
 }
 
 void TfrmMain::ShowMessage(std::string_view text) { ShowMessageText(Q(text)); }
@@ -556,7 +514,7 @@ void TfrmMain::ShowMessage(std::string_view text) { ShowMessageText(Q(text)); }
 bool TfrmMain::Confirm(std::string_view question) {
   const QString text = Q(question);
   if (confirmHook) return confirmHook(text);
-  return QMessageBox::question(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+  return QMessageBox::question(this, Q(kApplicationTitle), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
          QMessageBox::Yes;
 }
 
@@ -574,10 +532,11 @@ void TfrmMain::RunVersionCheck(const TAnswerHeader& header) {
 void TfrmMain::ShowSignedInWindow() {
   ribbon_->show();
   statusBar()->show();
-  if (!isMaximized()) showMaximized();
-  QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Kerbridge"),
-                     QStringLiteral("Velmora"));
-  settings.setValue(QStringLiteral("ServerAddress"), Q(session_.serverAddress));
+  if (maximizeAtSignIn_ && !isMaximized()) showMaximized();
+  // The login name only: the password is never kept.
+  userSettings_.setServerAddress(Q(session_.serverAddress));
+  userSettings_.setLastLogin(Q(session_.loginName));
+  userSettings_.sync();
 }
 
 void TfrmMain::ShowInCentre(QWidget* w) {
@@ -618,43 +577,30 @@ void TfrmMain::UpdateSessionInfo() {
 
 void TfrmMain::UpdatePages() {
   const SessionPages p = PagesForSession(session_.signedIn, store_.signedInGroupId, session_.activeSubscriberId);
-  for (int i = 0; i < kRibbonPageCount; ++i) ribbon_->setPageEnabled(i, p.pageEnabled[static_cast<size_t>(i)]);
-  if (RibbonButton* b = ribbon_->button(QStringLiteral("btnLogout"))) b->setEnabled(p.logoutEnabled);
-  if (p.goToFirstPage) ribbon_->setCurrentPage(kPageAccueil);
-  for (const char* name : {"btnFuncSupport", "btnAccountingCodes"})
-    if (RibbonButton* b = ribbon_->button(Q(name))) b->setEnabled(p.funcSupportEnabled);
-  for (const char* name : {"btnPosteAdmin", "btnPosteAdminNew", "btnInitialPosts"})
-    if (RibbonButton* b = ribbon_->button(Q(name))) b->setEnabled(p.managerToolsEnabled);
+  ribbon_->applySessionPages(p);
   if (p.applyAccountingType) ApplyAccountingType();
+  ribbon_->explainGreyed(RibbonSessionNow());
 }
 
 void TfrmMain::ApplyAccountingType() {
   const int t = store_.currentSubscriber.accounting_type;
-  for (RibbonButton* b : ribbon_->buttons())
-    if (b->tag() != 0) b->setEnabled(TagEnabledFor(t, b->tag()));
   const AccountingTypeView v = ViewForAccountingType(t);
-  btnMois_->setEnabled(v.budgetMonthControls);
-  btnSum_->setEnabled(v.budgetMonthControls);
-  ecart_->setEnabled(v.budgetMonthControls);
-  auto show = [this](const char* name, bool visible) {
-    if (RibbonButton* b = ribbon_->button(Q(name))) b->setVisible(visible);
-  };
-  show("btnSaisie", v.saisieVisible);
-  show("btnLettrage", v.saisieVisible);
-  show("btnMatching", v.matchingVisible);
-  show("btnPosteNew", v.newChart);
-  show("btnPosteAdminNew", v.newChart);
-  show("btnPosteOld", !v.newChart);
-  show("btnPosteAdmin", !v.newChart);
+  ribbon_->applyAccountingType(t, v);
   RunScreenOperation(v.newChart ? kScreenProductAndServicesNew : kScreenProductAndServices,
                      ScreenOp::PlaceAccountCodePicker, {v.newChart ? 1 : 0});
-  if (RibbonButton* b = ribbon_->button(QStringLiteral("btnDocument"))) b->setCaption(Q(v.documentCaption));
+  ribbon_->explainGreyed(RibbonSessionNow());
 }
 
-void TfrmMain::FillMonthMenu(DateTime start) {
-  const auto captions = MonthMenuCaptions(start);
-  for (size_t i = 0; i < 12; ++i) monthItems_[i]->setText(Q(captions[i]));
+RibbonSession TfrmMain::RibbonSessionNow() const {
+  RibbonSession r;
+  r.signedIn = session_.signedIn;
+  r.signedInGroupId = store_.signedInGroupId;
+  r.activeSubscriberId = session_.activeSubscriberId;
+  r.accountingType = store_.currentSubscriber.accounting_type;
+  return r;
 }
+
+void TfrmMain::FillMonthMenu(DateTime start) { ribbon_->fillMonthMenu(start); }
 
 // --- ribbon ---
 
@@ -665,13 +611,7 @@ TfrmBase* TfrmMain::FindScreenByTag(int tag) const {
   return nullptr;
 }
 
-void TfrmMain::ResetRibbonButtons() {
-  for (RibbonButton* b : ribbon_->buttons())
-    if (b->isCheckable()) b->setChecked(false);
-  ecart_->setProperty("opaque", false);
-  ecart_->style()->unpolish(ecart_);
-  ecart_->style()->polish(ecart_);
-}
+void TfrmMain::ResetRibbonButtons() { ribbon_->releaseButtons(); }
 
 void TfrmMain::ClearPageModules(int first, int last) {
   for (int i = qMax(0, first); i <= last && i < kRibbonPageCount; ++i) {
@@ -692,9 +632,7 @@ void TfrmMain::tbButtonClick(RibbonButton* button) {
   }
   ResetRibbonButtons();
   button->setChecked(true);
-  const bool envelopes = button->tag() == 2;
-  rbMois_->setEnabled(envelopes);
-  rbType_->setEnabled(envelopes);
+  ribbon_->setEnvelopeGroupingEnabled(button->tag() == 2);
   currentModule = button->tag();
   target->Activate();
   ShowInCentre(target);
@@ -722,8 +660,7 @@ void TfrmMain::AdvToolBarPager1Change(int page) {
   ResetRibbonButtons();
   currentModule = tag;
   if (RibbonButton* b = PressedButtonOf(page)) b->setChecked(true);
-  rbMois_->setEnabled(tag == 2);
-  rbType_->setEnabled(tag == 2);
+  ribbon_->setEnvelopeGroupingEnabled(tag == 2);
   ShowInCentre(target);
 }
 
@@ -733,7 +670,7 @@ void TfrmMain::ShowBudgetView(int module, int mode) {
   currentModule = module;
   const int page = ribbon_->currentPage();
   pageModule.Remember(page, kBudgetViewTag);
-  view->RunOperation(ScreenOp::ShowBudgetView, {mode, btnMois_->isChecked() ? 1 : 0, varianceMonth});
+  view->RunOperation(ScreenOp::ShowBudgetView, {mode, ribbon_->monthByMonth() ? 1 : 0, varianceMonth});
   ShowInCentre(view);
 }
 
@@ -755,11 +692,8 @@ void TfrmMain::btnBudgetJClick() { PressBudgetButton(QStringLiteral("btnBudgetJ"
 void TfrmMain::menuMonth01Click(int month) {
   if (month < 1 || month > 12) return;
   ResetRibbonButtons();
-  ecart_->setProperty("opaque", true);
-  ecart_->style()->unpolish(ecart_);
-  ecart_->style()->polish(ecart_);
+  ribbon_->markVariance(month);
   varianceMonth = month;
-  ecart_->setText(QStringLiteral("Ecart: ") + monthItems_[static_cast<size_t>(month - 1)]->text());
   ShowBudgetView(kBudgetVarianceModule, 3);
 }
 
@@ -769,7 +703,7 @@ void TfrmMain::btnMoisClick() {
 }
 
 void TfrmMain::rbEnvelopMoisClick() {
-  RunScreenOperation(kScreenEnvelop, ScreenOp::GroupByMonth, {rbMois_->isChecked() ? 1 : 0});
+  RunScreenOperation(kScreenEnvelop, ScreenOp::GroupByMonth, {ribbon_->groupByMonth() ? 1 : 0});
 }
 
 void TfrmMain::AdvToolBarPager1HelpClick() {

@@ -17,17 +17,15 @@
 #include "protocol/store.h"
 #include "shell/baseForm.h"
 #include "shell/dispatcher.h"
+#include "shell/displayedVersionStore.h"
 #include "shell/ribbonRules.h"
 #include "shell/screenHost.h"
+#include "shell/userSettings.h"
 
-class QAction;
 class QLabel;
-class QMenu;
 class QProgressBar;
-class QRadioButton;
 class QStackedWidget;
 class QTimer;
-class QToolButton;
 
 namespace velmora {
 
@@ -42,13 +40,6 @@ class TfrmWarning;
 class TfrmWellcome;
 class TfrmWhatsNew;
 
-// "DisplayedVersion" under "Software\Kerbridge", kept with QSettings.
-class QSettingsDisplayedVersionStore final : public DisplayedVersionStore {
- public:
-  std::string ReadDisplayedVersion() const override;
-  bool WriteDisplayedVersion(std::string_view version) override;
-};
-
 struct MainOptions {
   std::string serverAddress = "127.0.0.1:8080";
   // Replaces the channel to the service (tests feed canned answers through
@@ -58,6 +49,9 @@ struct MainOptions {
   DisplayedVersionStore* displayedVersion = nullptr;
   // Start-up creates a PDF viewer to check that previews can work.
   bool checkPdfViewer = true;
+  // An INI file instead of the user's own settings, for what is remembered
+  // between runs (window, style, language, last login).
+  std::string userSettingsFile;
 };
 
 class TfrmMain : public QMainWindow, public ScreenHost, public ShellServices {
@@ -163,10 +157,6 @@ class TfrmMain : public QMainWindow, public ScreenHost, public ShellServices {
   QProgressBar* busyPanel() const { return busy_; }
   ExchangeCancelButton* cancelExchangeButton() const { return cancelExchange_; }
   QLabel* lblActiveSubscriber() const { return lblActiveSubscriber_; }
-  QToolButton* ecartButton() const { return ecart_; }
-  QMenu* monthMenu() const { return monthMenu_; }
-  QRadioButton* rbEnvelopMois() const { return rbMois_; }
-  QRadioButton* rbEnvelopType() const { return rbType_; }
   Dispatcher& dispatcher() { return *dispatcher_; }
   // The registered screens, in registration order.
   const std::vector<TfrmBase*>& registeredScreens() const { return registered_; }
@@ -175,6 +165,7 @@ class TfrmMain : public QMainWindow, public ScreenHost, public ShellServices {
   std::vector<LayoutScreen> LayoutScreens();
   void SaveLayout();
   void ApplyStyleIndex(int index);
+  UserSettings& userSettings() { return userSettings_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -184,6 +175,8 @@ class TfrmMain : public QMainWindow, public ScreenHost, public ShellServices {
   void CreateChannel();
   void PressBudgetButton(const QString& name, int module, int mode);
   void BuildRibbon();
+  void RibbonButtonClick(RibbonButton* button);
+  RibbonSession RibbonSessionNow() const;
   void BuildStatusBar();
   void ShowInCentre(QWidget* w);
   void ShowBudgetView(int module, int mode);
@@ -192,6 +185,9 @@ class TfrmMain : public QMainWindow, public ScreenHost, public ShellServices {
   void TimerAnimationTimer();
   void CreateScreens();
   void ShowMessageText(const QString& text);
+  // What the last run left: language, style, login name, window geometry.
+  void RestoreUserSettings();
+  void SaveUserSettings();
   RibbonButton* PressedButtonOf(int page) const;
 
   MainOptions options_;
@@ -201,6 +197,9 @@ class TfrmMain : public QMainWindow, public ScreenHost, public ShellServices {
   std::unique_ptr<CommandLink> ownLink_;
   CommandLink* link_ = nullptr;
   QSettingsDisplayedVersionStore qsettingsVersion_;
+  UserSettings userSettings_;
+  // Signing in maximises the window unless the user left it smaller.
+  bool maximizeAtSignIn_ = true;
   DisplayedVersionStore* displayedVersion_ = nullptr;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::string pendingNewPassword_;
@@ -219,13 +218,6 @@ class TfrmMain : public QMainWindow, public ScreenHost, public ShellServices {
   ExchangeCancelButton* cancelExchange_ = nullptr;
   QTimer* busyTimer_ = nullptr;
   QTimer* clockTimer_ = nullptr;
-  QToolButton* ecart_ = nullptr;
-  QMenu* monthMenu_ = nullptr;
-  std::array<QAction*, 12> monthItems_{};
-  RibbonButton* btnMois_ = nullptr;
-  RibbonButton* btnSum_ = nullptr;
-  QRadioButton* rbMois_ = nullptr;
-  QRadioButton* rbType_ = nullptr;
   std::array<RibbonButton*, kRibbonPageCount> pressedOnPage_{};
   std::vector<TfrmBase*> screens_;     // indexed by ScreenId; nullptr when absent
   std::vector<TfrmBase*> registered_;  // the existing ones, in registration order

@@ -1,14 +1,20 @@
 #include "shell/ribbon.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include "shell/elidedLabel.h"
 #include "shell/icons/iconSet.h"
+#include "shell/langDesc.h"
 #include "shell/styles.h"
 
 namespace velmora {
@@ -35,6 +41,8 @@ QString WrapCaption(const QString& caption) {
   return caption.left(best) + QLatin1Char('\n') + caption.mid(best + 1);
 }
 
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
 void AddSeparator(QWidget* page, QHBoxLayout* row) {
   auto* sep = new QFrame(page);
   sep->setObjectName(QStringLiteral("RibbonGroupSeparator"));
@@ -50,7 +58,6 @@ RibbonButton::RibbonButton(const QString& name, const QString& iconName, int tag
     : QToolButton(parent), iconName_(iconName), tag_(tag), large_(large) {
   setObjectName(large ? QStringLiteral("RibbonButton") : QStringLiteral("RibbonSmallButton"));
   setProperty("controlName", name);
-  setAccessibleName(name);
   setCheckable(true);
   setAutoRaise(true);
   setFocusPolicy(Qt::TabFocus);
@@ -67,7 +74,22 @@ RibbonButton::RibbonButton(const QString& name, const QString& iconName, int tag
 void RibbonButton::setCaption(const QString& caption) {
   caption_ = caption;
   setText(large_ ? WrapCaption(caption) : caption);
+  // What a screen reader says: the caption as shown ("&&" is one "&").
+  setAccessibleName(QString(caption).replace(QStringLiteral("&&"), QStringLiteral("&")));
   updateGeometry();
+}
+
+void RibbonButton::setHint(const QString& hint) {
+  hint_ = hint;
+  setToolTip(hint);
+}
+
+void RibbonButton::setGreyedReason(const QString& reason) {
+  if (reason.isEmpty()) {
+    setToolTip(hint_);
+    return;
+  }
+  setToolTip(hint_.isEmpty() ? reason : hint_ + QLatin1Char('\n') + reason);
 }
 
 void RibbonButton::applyStyle(const ShellStyle& style) {
@@ -135,6 +157,8 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent) {
 
   app_ = new QToolButton(tabStrip_);
   app_->setObjectName(QStringLiteral("AdvShapeButton1"));
+  // A double click shows the notes of this version again.
+  app_->setAccessibleName(QString::fromUtf8("Nouveautés de la version"));
   app_->setAutoRaise(true);
   app_->setIconSize(QSize(26, 26));
   app_->setFixedSize(32, 32);
@@ -149,7 +173,8 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent) {
   strip->addLayout(tabsLayout_);
   strip->addStretch(1);
 
-  caption_ = new QLabel(tabStrip_);
+  // The caption carries the company's name: it gives way to the tabs.
+  caption_ = new ElidedLabel(tabStrip_);
   caption_->setObjectName(QStringLiteral("RibbonCaption"));
   caption_->setTextFormat(Qt::PlainText);
   strip->addWidget(caption_, 0, Qt::AlignVCenter);
@@ -161,6 +186,7 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent) {
   help_->setIconSize(QSize(20, 20));
   help_->setCursor(Qt::PointingHandCursor);
   help_->setToolTip(QStringLiteral("Aide"));
+  help_->setAccessibleName(QStringLiteral("Aide"));
   connect(help_, &QToolButton::clicked, this, &Ribbon::helpClicked);
   strip->addWidget(help_, 0, Qt::AlignVCenter);
   outer->addWidget(tabStrip_);
@@ -221,7 +247,7 @@ RibbonButton* Ribbon::addButton(RibbonGroup* group, const QString& name, const Q
                                 const QString& icon, int tag, const QString& hint, bool large) {
   auto* b = new RibbonButton(name, icon, tag, large, group);
   b->setCaption(caption);
-  if (!hint.isEmpty()) b->setToolTip(hint);
+  b->setHint(hint);
   group->addWidget(b);
   buttons_.append(b);
   return b;
@@ -271,6 +297,9 @@ RibbonButton* Ribbon::button(const QString& name) const {
 
 void Ribbon::applyStyle(const ShellStyle& style) {
   for (RibbonButton* b : buttons_) b->applyStyle(style);
+  for (RibbonButton* small : {btnMois_, btnSum_})
+    if (small) small->applyStyle(style);
+  if (ecart_) ecart_->setIcon(ShellIcon(QStringLiteral("variance"), style));
   help_->setIcon(ShellIcon(QStringLiteral("help"), style));
   app_->setIcon(ShellIcon(QStringLiteral("app"), style));
 }
@@ -281,6 +310,187 @@ bool Ribbon::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+// --- the pages, from the button table ---
+
+void Ribbon::buildPages() {
+  const auto& pageCaptions = RibbonPageCaptions();
+  for (int i = 0; i < kRibbonPageCount; ++i) addPage(Q(pageCaptions[static_cast<size_t>(i)]));
+
+  int lastPage = -1;
+  std::string lastGroup;
+  RibbonGroup* group = nullptr;
+  for (const RibbonButtonDef& def : RibbonButtons()) {
+    if (def.page != lastPage || lastGroup != def.group) {
+      group = addGroup(def.page, Q(def.group));
+      lastPage = def.page;
+      lastGroup = def.group;
+    }
+    RibbonButton* b = addButton(group, Q(def.name), Q(def.caption), Q(def.icon), def.tag, Q(def.hint));
+    // Exit, logout and settings act at once; a module button stays pressed
+    // while its screen shows.
+    if (def.tag == 0) b->setCheckable(false);
+    connect(b, &QToolButton::clicked, this, [this, b] { emit buttonClicked(b); });
+
+    const std::string_view name = def.name;
+    if (name == "btnPermanent") addEnvelopeGrouping(group);
+    if (name == "btnDocTypeView") addBudgetViewControls(group);
+  }
+  for (int i = 0; i < kRibbonPageCount; ++i) finishPage(i);
+}
+
+void Ribbon::addEnvelopeGrouping(RibbonGroup* group) {
+  // The envelopes' grouping, beside the document buttons; usable only while
+  // the envelopes show.
+  rbMois_ = new QRadioButton(QStringLiteral("Mois"), group);
+  rbMois_->setObjectName(QStringLiteral("rbEnvelopMois"));
+  rbType_ = new QRadioButton(QStringLiteral("Type"), group);
+  rbType_->setObjectName(QStringLiteral("rbEnvelopType"));
+  rbMois_->setChecked(true);
+  setEnvelopeGroupingEnabled(false);
+  group->addColumn({rbMois_, rbType_});
+  for (QRadioButton* rb : {rbMois_, rbType_})
+    connect(rb, &QRadioButton::clicked, this, &Ribbon::envelopeGroupingClicked);
+}
+
+void Ribbon::addBudgetViewControls(RibbonGroup* group) {
+  btnMois_ = new RibbonButton(QStringLiteral("btnMois"), QStringLiteral("month"), 0, false, group);
+  btnMois_->setCaption(QStringLiteral("Mois"));
+  btnMois_->setHint(QStringLiteral("Visualisation mois par mois"));
+  btnMois_->setAutoExclusive(true);
+  btnMois_->setChecked(true);
+  btnSum_ = new RibbonButton(QStringLiteral("btnSum"), QStringLiteral("sum"), 0, false, group);
+  btnSum_->setAccessibleName(QString::fromUtf8("Cumulé"));
+  btnSum_->setHint(QString::fromUtf8("Visualisation du cumulé mensuel"));
+  btnSum_->setAutoExclusive(true);
+  btnSum_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  for (RibbonButton* small : {btnMois_, btnSum_})
+    connect(small, &QToolButton::clicked, this, &Ribbon::budgetModeClicked);
+
+  ecart_ = new QToolButton(group);
+  ecart_->setObjectName(QStringLiteral("RibbonMenuButton"));
+  ecart_->setAccessibleName(QStringLiteral("Ecart"));
+  ecart_->setProperty("controlName", QStringLiteral("AdvGlowMenuButton1"));
+  ecart_->setText(QStringLiteral("Ecart"));
+  ecart_->setToolTip(QString::fromUtf8("Ecart entre le prévisionnel et le réél par poste"));
+  ecart_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  ecart_->setIconSize(QSize(16, 16));
+  ecart_->setPopupMode(QToolButton::InstantPopup);
+  monthMenu_ = new QMenu(ecart_);
+  monthMenu_->setObjectName(QStringLiteral("AdvPopupMenu1"));
+  for (int m = 1; m <= 12; ++m) {
+    QAction* item = monthMenu_->addAction(QString());
+    item->setObjectName(QStringLiteral("menuMonth%1").arg(m, 2, 10, QLatin1Char('0')));
+    item->setData(m);
+    connect(item, &QAction::triggered, this, [this, m] { emit monthChosen(m); });
+    monthItems_[static_cast<size_t>(m - 1)] = item;
+  }
+  ecart_->setMenu(monthMenu_);
+  group->addColumn({btnMois_, btnSum_, ecart_});
+}
+
+// --- what the rules decide ---
+
+void Ribbon::applySessionPages(const SessionPages& p) {
+  for (int i = 0; i < kRibbonPageCount; ++i) setPageEnabled(i, p.pageEnabled[static_cast<size_t>(i)]);
+  if (RibbonButton* b = button(QStringLiteral("btnLogout"))) b->setEnabled(p.logoutEnabled);
+  if (p.goToFirstPage) setCurrentPage(kPageAccueil);
+  for (const char* name : {"btnFuncSupport", "btnAccountingCodes"})
+    if (RibbonButton* b = button(Q(name))) b->setEnabled(p.funcSupportEnabled);
+  for (const char* name : {"btnPosteAdmin", "btnPosteAdminNew", "btnInitialPosts"})
+    if (RibbonButton* b = button(Q(name))) b->setEnabled(p.managerToolsEnabled);
+}
+
+void Ribbon::applyAccountingType(int accountingType, const AccountingTypeView& v) {
+  for (RibbonButton* b : buttons_)
+    if (b->tag() != 0) b->setEnabled(TagEnabledFor(accountingType, b->tag()));
+  btnMois_->setEnabled(v.budgetMonthControls);
+  btnSum_->setEnabled(v.budgetMonthControls);
+  ecart_->setEnabled(v.budgetMonthControls);
+  auto show = [this](const char* name, bool visible) {
+    if (RibbonButton* b = button(Q(name))) b->setVisible(visible);
+  };
+  show("btnSaisie", v.saisieVisible);
+  show("btnLettrage", v.saisieVisible);
+  show("btnMatching", v.matchingVisible);
+  show("btnPosteNew", v.newChart);
+  show("btnPosteAdminNew", v.newChart);
+  show("btnPosteOld", !v.newChart);
+  show("btnPosteAdmin", !v.newChart);
+  if (RibbonButton* b = button(QStringLiteral("btnDocument"))) b->setCaption(Q(v.documentCaption));
+}
+
+void Ribbon::explainGreyed(const RibbonSession& session) {
+  const int language = LanguageIndex();
+  for (int i = 0; i < tabs_.size(); ++i) {
+    const bool greyed = !tabs_[i]->isEnabled();
+    tabs_[i]->setToolTip(greyed ? Q(GreyedReasonText(PageGreyedReason(i, session), language)) : QString());
+  }
+  // A button greyed with its whole page says nothing more than the tab.
+  auto reasonOf = [&](QWidget* w, int tag) -> QString {
+    if (!w->testAttribute(Qt::WA_ForceDisabled)) return {};
+    const std::string name = w->property("controlName").toString().toStdString();
+    return Q(GreyedReasonText(ButtonGreyedReason(name, tag, session), language));
+  };
+  for (RibbonButton* b : buttons_) b->setGreyedReason(reasonOf(b, b->tag()));
+  for (RibbonButton* small : {btnMois_, btnSum_})
+    if (small) small->setGreyedReason(reasonOf(small, 0));
+  if (rbMois_) explainEnvelopeGrouping();
+  if (ecart_) {
+    const QString hint = QString::fromUtf8("Ecart entre le prévisionnel et le réél par poste");
+    const QString reason = reasonOf(ecart_, 0);
+    ecart_->setToolTip(reason.isEmpty() ? hint : hint + QLatin1Char('\n') + reason);
+  }
+}
+
+void Ribbon::releaseButtons() {
+  for (RibbonButton* b : buttons_)
+    if (b->isCheckable()) b->setChecked(false);
+  setEcartOpaque(false);
+}
+
+void Ribbon::applyLanguage(int languageIndex) {
+  if (RibbonButton* b = button(QStringLiteral("btnSettings"))) b->setCaption(Q(msgSettings[languageIndex]));
+  if (RibbonButton* b = button(QStringLiteral("btnLogout"))) b->setCaption(Q(msgLogout[languageIndex]));
+  if (RibbonButton* b = button(QStringLiteral("btnExit"))) b->setCaption(Q(msgExit[languageIndex]));
+}
+
+// --- the small controls ---
+
+void Ribbon::setEnvelopeGroupingEnabled(bool enabled) {
+  rbMois_->setEnabled(enabled);
+  rbType_->setEnabled(enabled);
+  explainEnvelopeGrouping();
+}
+
+void Ribbon::explainEnvelopeGrouping() {
+  const QString reason =
+      rbMois_->isEnabled() ? QString() : Q(GreyedReasonText(GreyedReason::EnvelopesNotShown, LanguageIndex()));
+  rbMois_->setToolTip(reason);
+  rbType_->setToolTip(reason);
+}
+
+bool Ribbon::groupByMonth() const { return rbMois_->isChecked(); }
+
+bool Ribbon::monthByMonth() const { return btnMois_->isChecked(); }
+
+void Ribbon::fillMonthMenu(DateTime start) {
+  const auto captions = MonthMenuCaptions(start);
+  for (size_t i = 0; i < 12; ++i) monthItems_[i]->setText(Q(captions[i]));
+}
+
+void Ribbon::markVariance(int month) {
+  if (month < 1 || month > 12) return;
+  setEcartOpaque(true);
+  ecart_->setText(QStringLiteral("Ecart: ") + monthItems_[static_cast<size_t>(month - 1)]->text());
+}
+
+void Ribbon::setEcartOpaque(bool opaque) {
+  if (!ecart_) return;
+  ecart_->setProperty("opaque", opaque);
+  ecart_->style()->unpolish(ecart_);
+  ecart_->style()->polish(ecart_);
 }
 
 }  // namespace velmora

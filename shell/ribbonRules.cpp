@@ -160,6 +160,57 @@ SessionInfoTexts ComputeSessionInfo(const SessionInfoInput& in) {
   return out;
 }
 
+GreyedReason PageGreyedReason(int page, const RibbonSession& s) {
+  if (page < 0 || page >= kRibbonPageCount) return GreyedReason::None;
+  const SessionPages open = PagesForSession(s.signedIn, s.signedInGroupId, s.activeSubscriberId);
+  if (open.pageEnabled[static_cast<size_t>(page)]) return GreyedReason::None;
+  if (!s.signedIn) return GreyedReason::NotSignedIn;
+  if (page == kPageAdministration) return GreyedReason::ManagersOnly;
+  return GreyedReason::NoSubscriberOpen;
+}
+
+GreyedReason ButtonGreyedReason(const std::string& name, int tag, const RibbonSession& s) {
+  const SessionPages open = PagesForSession(s.signedIn, s.signedInGroupId, s.activeSubscriberId);
+  if (name == "btnLogout") return open.logoutEnabled ? GreyedReason::None : GreyedReason::NotSignedIn;
+  if (!s.signedIn) {
+    // Before a session only the group's own tools follow the group; the
+    // accounting type is not applied.
+    if (name == "btnFuncSupport" || name == "btnAccountingCodes")
+      return open.funcSupportEnabled ? GreyedReason::None : GreyedReason::NotSignedIn;
+    if (name == "btnPosteAdmin" || name == "btnPosteAdminNew" || name == "btnInitialPosts")
+      return open.managerToolsEnabled ? GreyedReason::None : GreyedReason::NotSignedIn;
+    return GreyedReason::None;
+  }
+  // Signed in, the accounting type decides last, over the group's rules.
+  if (tag != 0) return TagEnabledFor(s.accountingType, tag) ? GreyedReason::None : GreyedReason::NotInContract;
+  if (name == "btnMois" || name == "btnSum" || name == "AdvGlowMenuButton1")
+    return ViewForAccountingType(s.accountingType).budgetMonthControls ? GreyedReason::None
+                                                                       : GreyedReason::NotInContract;
+  return GreyedReason::None;
+}
+
+std::string GreyedReasonText(GreyedReason reason, int languageIndex) {
+  const bool english = languageIndex == 0;
+  switch (reason) {
+    case GreyedReason::None:
+      return {};
+    case GreyedReason::NotSignedIn:
+      return english ? "Sign in first" : "Connectez-vous d'abord";
+    case GreyedReason::NotInContract:
+      return english ? "Not in this subscriber's contract" : "Non compris dans le contrat de cet abonné";
+    case GreyedReason::NoSubscriberOpen:
+      return english ? "Open a subscriber first (Administration, Subscriber)"
+                     : "Ouvrez d'abord un abonné (Administration, Abonné)";
+    case GreyedReason::ManagersOnly:
+      return english ? "For managers only" : "Réservé aux gestionnaires";
+    case GreyedReason::PeriodClosed:
+      return english ? "The fiscal period is closed" : "L'exercice fiscal est clôturé";
+    case GreyedReason::EnvelopesNotShown:
+      return english ? "Open the envelopes first" : "Ouvrez d'abord les enveloppes";
+  }
+  return {};
+}
+
 std::array<std::string, 12> MonthMenuCaptions(DateTime start) {
   std::array<std::string, 12> out;
   int year = 0, month = 0, day = 0;

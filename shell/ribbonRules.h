@@ -76,6 +76,33 @@ struct SessionPages {
 };
 SessionPages PagesForSession(bool signedIn, int signedInGroupId, int activeSubscriberId);
 
+// Why a page or a button is greyed, for its tooltip.
+enum class GreyedReason {
+  None,
+  NotSignedIn,       // nobody is signed in
+  NotInContract,     // the subscriber's accounting type leaves it out
+  NoSubscriberOpen,  // a manager has not opened a subscriber yet
+  ManagersOnly,      // a subscriber signed in itself
+  PeriodClosed,      // the current fiscal period is closed (screens' own buttons)
+  EnvelopesNotShown, // the envelopes' grouping, while another screen shows
+};
+
+// The session as the ribbon's rules see it.
+struct RibbonSession {
+  bool signedIn = false;
+  int signedInGroupId = -1;
+  int activeSubscriberId = 0;
+  int accountingType = 0;
+};
+
+// The reason a page is closed by PagesForSession; None for an open page.
+GreyedReason PageGreyedReason(int page, const RibbonSession& session);
+// The reason a button is greyed by the session and accounting-type rules
+// (UpdatePages, then ApplyAccountingType); None for an enabled button.
+GreyedReason ButtonGreyedReason(const std::string& name, int tag, const RibbonSession& session);
+// The reason as the user reads it (0 English, 1 French); "" for None.
+std::string GreyedReasonText(GreyedReason reason, int languageIndex);
+
 // The texts the session shows: the ribbon caption, the status bar's session
 // panel and the manager's label of the open subscriber's period.
 struct SessionInfoInput {

@@ -143,6 +143,13 @@ QString StyleSheetFor(const ShellStyle& s) {
              "QProgressBar#StatusProgress { border: 1px solid %1; border-radius: 3px; background: %2; }"
              " QProgressBar#StatusProgress::chunk { background: %3; border-radius: 2px; }")
              .arg(Css(s.border), Css(s.dark ? s.base : s.statusBar.lighter(104)), Css(s.accent));
+  // The login card is drawn in the edits' own colour: they get a frame and a
+  // fill of their own, or a dark style would leave them invisible.
+  css += QStringLiteral(
+             "QFrame#Panel1 QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 3px;"
+             " padding: 2px 6px; } QFrame#Panel1 QLineEdit:focus { border-color: %4; }")
+             .arg(Css(s.dark ? s.window.lighter(115) : s.base), Css(s.text),
+                  Css(s.dark ? s.border.lighter(150) : s.border.darker(115)), Css(s.accent));
   css += QStringLiteral("QLabel#lblActiveSubscriber { color: %1; font-weight: 600; padding: 0 10px; }")
              .arg(Css(s.tabText));
   return css;

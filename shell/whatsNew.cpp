@@ -10,9 +10,16 @@
 
 #include <string>
 
+#include "platform/fileIo.h"
 #include "platform/rtf.h"
+#include "protocol/cp1252.h"
 
 namespace velmora {
+
+namespace {
+// Far above any real notes; a larger file is not shown.
+constexpr std::size_t kMaxNotesBytes = 8u << 20;
+}  // namespace
 
 TfrmWhatsNew::TfrmWhatsNew(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("frmWhatsNew"));
@@ -60,9 +67,20 @@ TfrmWhatsNew::TfrmWhatsNew(QWidget* parent) : QFrame(parent) {
 }
 
 bool TfrmWhatsNew::LoadFile(const QString& path) {
-  std::string html, error;
-  if (!RtfFileToHtml(path.toStdString(), html, error)) return false;
-  RichEdit1->setHtml(QString::fromStdString(html));
+  std::string bytes, error;
+  if (!ReadWholeFile(path.toStdString(), bytes, kMaxNotesBytes, error)) return false;
+  std::string html;
+  if (RtfToHtml(bytes, html, error)) {
+    RichEdit1->setHtml(QString::fromStdString(html));
+    return true;
+  }
+  // Notes that are not RTF (plain text, an empty file) are shown as they
+  // are, as a rich-text control shows them: UTF-8 when they are, else the
+  // 8-bit text of Windows.
+  std::string_view text = bytes;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  const std::string utf8 = IsValidUtf8(text) ? std::string(text) : Cp1252ToUtf8(text);
+  RichEdit1->setPlainText(QString::fromStdString(utf8));
   return true;
 }
 

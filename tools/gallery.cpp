@@ -153,6 +153,8 @@ bool ScreenGallery::Run(QStringList& problems) {
   o.serverAddress = options_.server;
   o.displayedVersion = &shownVersion;
   o.checkPdfViewer = false;
+  // The gallery must neither read nor change the user's own window settings.
+  o.userSettingsFile = (root / "user.ini").string();
   {
     TfrmMain w(o);
     window_ = &w;

@@ -68,6 +68,7 @@ class ExchangeCancel : public ::testing::Test {
     o.serverAddress = server_.Address();
     o.displayedVersion = &version_;
     o.checkPdfViewer = false;
+    o.userSettingsFile = (std::filesystem::path(dir_.path().toStdString()) / "user.ini").string();
     window_ = std::make_unique<TfrmMain>(o);
     std::string error;
     ASSERT_TRUE(window_->Startup(error)) << error;

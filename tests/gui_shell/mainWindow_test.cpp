@@ -207,7 +207,7 @@ TEST_F(RibbonTest, TypesSixAndSevenShowTheirOwnButtons) {
     for (const char* name : c.shown) EXPECT_FALSE(r->button(QString::fromLatin1(name))->isHidden()) << c.type << name;
     for (const char* name : c.hidden) EXPECT_TRUE(r->button(QString::fromLatin1(name))->isHidden()) << c.type << name;
     EXPECT_EQ(r->button(QStringLiteral("btnDocument"))->caption(), QString::fromUtf8(c.document)) << c.type;
-    EXPECT_EQ(w.ecartButton()->isEnabled(), c.monthControls) << c.type;
+    EXPECT_EQ(w.ribbon()->ecartButton()->isEnabled(), c.monthControls) << c.type;
   }
 }
 
@@ -215,7 +215,7 @@ TEST_F(RibbonTest, MonthMenuOfAPeriodStartingInOctober2012) {
   TfrmMain& w = Start();
   SignInSubscriber(7);  // the period starts on 2012-10-01
   QStringList items;
-  for (QAction* a : w.monthMenu()->actions()) items << a->text();
+  for (QAction* a : w.ribbon()->monthMenu()->actions()) items << a->text();
   EXPECT_EQ(items, QStringList({QStringLiteral("Octobre 2012"), QStringLiteral("Novembre 2012"),
                                 QString::fromUtf8("Décembre 2012"), QStringLiteral("Janvier 2013"),
                                 QString::fromUtf8("Février 2013"), QStringLiteral("Mars 2013"),
@@ -229,8 +229,8 @@ TEST_F(RibbonTest, ChoosingAMonthMarksEcartWithIt) {
   TfrmMain& w = Start();
   SignInSubscriber(7);
   w.ribbon()->setCurrentPage(kPageVues);
-  w.monthMenu()->actions().at(2)->trigger();
-  EXPECT_EQ(w.ecartButton()->text(), QString::fromUtf8("Ecart: Décembre 2012"));
+  w.ribbon()->monthMenu()->actions().at(2)->trigger();
+  EXPECT_EQ(w.ribbon()->ecartButton()->text(), QString::fromUtf8("Ecart: Décembre 2012"));
   EXPECT_EQ(w.varianceMonth, 3);
   EXPECT_EQ(w.currentModule, kBudgetVarianceModule);
   EXPECT_EQ(w.currentScreen(), w.screen(kScreenBudgetView));
@@ -314,12 +314,14 @@ TEST_F(RibbonTest, EnvelopeRadioButtonsOnlyWithTheEnvelopes) {
   SignInSubscriber(7);
   Ribbon* r = w.ribbon();
   r->setCurrentPage(kPageDocuments);
-  EXPECT_FALSE(w.rbEnvelopMois()->isEnabled());
+  EXPECT_FALSE(w.ribbon()->rbEnvelopMois()->isEnabled());
   QTest::mouseClick(r->button(QStringLiteral("btnEnvelop")), Qt::LeftButton);
-  EXPECT_TRUE(w.rbEnvelopMois()->isEnabled());
-  EXPECT_TRUE(w.rbEnvelopType()->isEnabled());
+  EXPECT_TRUE(w.ribbon()->rbEnvelopMois()->isEnabled());
+  EXPECT_TRUE(w.ribbon()->rbEnvelopType()->isEnabled());
+  EXPECT_EQ(w.ribbon()->rbEnvelopType()->toolTip(), QString());
   QTest::mouseClick(r->button(QStringLiteral("btnPermanent")), Qt::LeftButton);
-  EXPECT_FALSE(w.rbEnvelopType()->isEnabled());
+  EXPECT_FALSE(w.ribbon()->rbEnvelopType()->isEnabled());
+  EXPECT_EQ(w.ribbon()->rbEnvelopType()->toolTip(), QStringLiteral("Ouvrez d'abord les enveloppes"));
 }
 
 TEST_F(RibbonTest, ScreensHearDataChangesAndLanguageInRegistrationOrder) {
@@ -554,7 +556,7 @@ namespace {
 
 TEST(ProgressWindow, ShowsStepsAndHearsCancel) {
   App();
-  TfrmMain w(MainOptions{"127.0.0.1:1", nullptr, nullptr, false});
+  TfrmMain w(MainOptions{"127.0.0.1:1", nullptr, nullptr, false, {}});
   auto& p = static_cast<TfrmProgress&>(w.progress());
   EXPECT_EQ(p.windowTitle(), QStringLiteral("Progress"));
   EXPECT_EQ(p.Label1->text(), QStringLiteral("plaese wait... job in progress"));

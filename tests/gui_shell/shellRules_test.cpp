@@ -138,6 +138,71 @@ TEST(RibbonRules, PagesForSession) {
   EXPECT_FALSE(subscriber.managerToolsEnabled);
 }
 
+// A page has a reason exactly when the session closes it, and the reason
+// names what is missing.
+TEST(RibbonRules, GreyedPagesSayWhy) {
+  struct Case {
+    RibbonSession session;
+    GreyedReason subscriberPages;
+    GreyedReason administration;
+  };
+  const std::vector<Case> cases = {
+      {{false, -1, 0, 7}, GreyedReason::NotSignedIn, GreyedReason::NotSignedIn},
+      {{false, 0, 12, 7}, GreyedReason::NotSignedIn, GreyedReason::NotSignedIn},
+      {{true, -1, 0, 0}, GreyedReason::None, GreyedReason::ManagersOnly},
+      {{true, 4, 0, 0}, GreyedReason::NoSubscriberOpen, GreyedReason::None},
+      {{true, 0, 0, 0}, GreyedReason::NoSubscriberOpen, GreyedReason::None},
+      {{true, 4, 12, 0}, GreyedReason::None, GreyedReason::None},
+  };
+  for (const Case& c : cases) {
+    const RibbonSession& s = c.session;
+    const SessionPages open = PagesForSession(s.signedIn, s.signedInGroupId, s.activeSubscriberId);
+    for (int page = 0; page < kRibbonPageCount; ++page) {
+      const GreyedReason reason = PageGreyedReason(page, s);
+      EXPECT_EQ(reason == GreyedReason::None, open.pageEnabled[static_cast<size_t>(page)])
+          << page << " group " << s.signedInGroupId;
+      const GreyedReason expected = page == kPageAccueil          ? GreyedReason::None
+                                    : page == kPageAdministration ? c.administration
+                                                                  : c.subscriberPages;
+      EXPECT_EQ(reason, expected) << page << " group " << s.signedInGroupId;
+    }
+  }
+}
+
+// A button has a reason exactly when the rules grey it: for every
+// accounting type, the module buttons left out of the contract, the budget
+// view's month controls, and logout before a session.
+TEST(RibbonRules, GreyedButtonsSayWhy) {
+  for (int type : {0, 1, 2, 3, 4, 5, 6, 7, 42}) {
+    const RibbonSession s{true, -1, 0, type};
+    for (const RibbonButtonDef& b : RibbonButtons()) {
+      const GreyedReason reason = ButtonGreyedReason(b.name, b.tag, s);
+      const bool enabled = b.tag == 0 || TagEnabledFor(type, b.tag);
+      EXPECT_EQ(reason, enabled ? GreyedReason::None : GreyedReason::NotInContract) << b.name << " type " << type;
+    }
+    const bool monthControls = ViewForAccountingType(type).budgetMonthControls;
+    for (const char* name : {"btnMois", "btnSum", "AdvGlowMenuButton1"})
+      EXPECT_EQ(ButtonGreyedReason(name, 0, s), monthControls ? GreyedReason::None : GreyedReason::NotInContract)
+          << name << " type " << type;
+  }
+  const RibbonSession out{false, -1, 0, 0};
+  EXPECT_EQ(ButtonGreyedReason("btnLogout", 0, out), GreyedReason::NotSignedIn);
+  EXPECT_EQ(ButtonGreyedReason("btnLogout", 0, RibbonSession{true, -1, 0, 0}), GreyedReason::None);
+  EXPECT_EQ(ButtonGreyedReason("btnFuncSupport", 31, out), GreyedReason::NotSignedIn);
+  EXPECT_EQ(ButtonGreyedReason("btnFuncSupport", 31, RibbonSession{false, 0, 0, 0}), GreyedReason::None);
+  EXPECT_EQ(ButtonGreyedReason("btnExit", 0, out), GreyedReason::None);
+}
+
+// Every reason reads in both languages; none for an enabled control.
+TEST(RibbonRules, GreyedReasonTexts) {
+  EXPECT_EQ(GreyedReasonText(GreyedReason::None, 1), "");
+  for (GreyedReason r : {GreyedReason::NotSignedIn, GreyedReason::NotInContract, GreyedReason::NoSubscriberOpen,
+                         GreyedReason::ManagersOnly, GreyedReason::PeriodClosed, GreyedReason::EnvelopesNotShown}) {
+    EXPECT_FALSE(GreyedReasonText(r, 0).empty());
+    EXPECT_NE(GreyedReasonText(r, 0), GreyedReasonText(r, 1));
+  }
+}
+
 TEST(RibbonRules, PageMemory) {
   PageMemory m;
   m.Remember(1, 6);

@@ -11,6 +11,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
+// Sets an environment variable for one scope, then puts back what was there.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    set(value);
+  }
+  ~ScopedEnv() {
+    if (had_)
+      setenv(name_, old_.c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+  void set(const std::string& value) { setenv(name_, value.c_str(), 1); }
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+#endif
+
 class ShellFolders : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -23,6 +48,7 @@ class ShellFolders : public ::testing::Test {
     SetFolderOverride(FolderKind::LocalData, {});
     SetFolderOverride(FolderKind::Temp, {});
     SetFolderOverride(FolderKind::Program, {});
+    SetFolderOverride(FolderKind::User, {});
     fs::remove_all(root);
   }
   fs::path root;
@@ -47,17 +73,36 @@ TEST_F(ShellFolders, DefaultLocalDataFolderEndsInKerbridge) {
 
 #ifndef _WIN32
 TEST_F(ShellFolders, XdgDataHomeIsUsedOnLinux) {
-  const char* old = std::getenv("XDG_DATA_HOME");
-  std::string saved = old ? old : "";
-  setenv("XDG_DATA_HOME", (root / "xdg").c_str(), 1);
+  ScopedEnv xdg("XDG_DATA_HOME", (root / "xdg").string());
   EXPECT_EQ(LocalDataFolder(), root / "xdg" / "Kerbridge");
-  setenv("VELMORA_DATA_DIR", (root / "env").c_str(), 1);
+  ScopedEnv data("VELMORA_DATA_DIR", (root / "env").string());
   EXPECT_EQ(LocalDataFolder(), root / "env");
-  unsetenv("VELMORA_DATA_DIR");
-  if (old)
-    setenv("XDG_DATA_HOME", saved.c_str(), 1);
-  else
-    unsetenv("XDG_DATA_HOME");
+}
+
+// The layout settings file stays out of a temporary folder that every user
+// of the machine may write into.
+TEST_F(ShellFolders, LayoutSettingsLeaveASharedTemporaryFolder) {
+  fs::create_directories(root / "shared");
+  fs::create_directories(root / "private");
+  fs::permissions(root / "shared", fs::perms::all | fs::perms::sticky_bit);
+  fs::permissions(root / "private", fs::perms::owner_all);
+  EXPECT_TRUE(IsSharedWithOtherUsers(root / "shared"));
+  EXPECT_FALSE(IsSharedWithOtherUsers(root / "private"));
+  SetFolderOverride(FolderKind::User, root / "user");
+
+  ScopedEnv tmp("TMPDIR", (root / "shared").string());
+  EXPECT_EQ(LayoutSettingsFolder(), root / "user");
+  tmp.set((root / "private").string());
+  EXPECT_EQ(LayoutSettingsFolder(), root / "private");
+  // A folder the user chose is used as it is.
+  tmp.set((root / "shared").string());
+  SetFolderOverride(FolderKind::Temp, root / "shared");
+  EXPECT_EQ(LayoutSettingsFolder(), root / "shared");
+}
+
+TEST_F(ShellFolders, TheUserFolderIsTheUsersConfiguration) {
+  ScopedEnv config("XDG_CONFIG_HOME", (root / "config").string());
+  EXPECT_EQ(UserFolder(), root / "config" / "Kerbridge");
 }
 #endif
 

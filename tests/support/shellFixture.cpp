@@ -43,6 +43,9 @@ void ShellTest::TearDown() {
 TfrmMain& ShellTest::StartWith(MainOptions options) {
   options.displayedVersion = &version_;
   options.checkPdfViewer = false;
+  // Without its own file a test window would share Qt's test-mode settings,
+  // and a language or login one test saved would carry into the next.
+  if (options.userSettingsFile.empty()) options.userSettingsFile = (root_ / "user.ini").string();
   window_ = std::make_unique<TfrmMain>(options);
   window_->messageHook = [this](const QString& text) { messages_.push_back(text); };
   window_->confirmHook = [this](const QString& text) {
