@@ -364,7 +364,7 @@ void Dispatcher::RunCommandStep(int command) {
       host_.ShowMessage("Password is successfully changed!");
       // A new password is never empty: an empty one means the window keeps
       // none, the settings dialog having taken the answer itself.
-      if (std::string fresh = Trim(host_.SettingsNewPassword()); !fresh.empty())
+      if (std::string fresh(Trim(host_.SettingsNewPassword())); !fresh.empty())
         session_.loginPassword = std::move(fresh);
       break;
     case 300:
