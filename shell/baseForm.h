@@ -34,6 +34,7 @@ namespace velmora {
 class Store;
 struct Session;
 class ProgressReporter;
+class CommandOutcomes;
 
 // What the main window lends its screens.
 class ShellServices {
@@ -49,6 +50,9 @@ class ShellServices {
   virtual void ShowWarnings(bool show) = 0;
   // TfrmMain.NotifyDataChanged.
   virtual void NotifyDataChanged(int kind, int id) = 0;
+  // How each answer ended, for a form that waits for its own (the
+  // dispatcher reports into it).
+  virtual CommandOutcomes& commandOutcomes() = 0;
   // The progress window.
   virtual ProgressReporter& progress() = 0;
   // A screen that cannot create its PDF viewer says so while being created;

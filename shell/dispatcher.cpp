@@ -43,8 +43,13 @@ ScreenOpArgs PayloadArgs(std::string_view payload) {
 std::string WhatsNewRequestData() { return RequestData().Int("ver", kClientBuild).str(); }
 
 Dispatcher::Dispatcher(Store& store, Session& session, CommandLink& link, ScreenHost& host,
-                       DisplayedVersionStore& displayedVersion)
-    : store_(store), session_(session), link_(link), host_(host), displayedVersion_(displayedVersion) {}
+                       DisplayedVersionStore& displayedVersion, CommandOutcomes& outcomes)
+    : store_(store),
+      session_(session),
+      link_(link),
+      host_(host),
+      displayedVersion_(displayedVersion),
+      outcomes_(outcomes) {}
 
 bool Dispatcher::IsSilentCommand(int command) { return command == 103 || command == 106; }
 
@@ -63,7 +68,7 @@ void Dispatcher::ShowError(std::string text) {
   host_.ShowWarnings(true);
 }
 
-void Dispatcher::OnAnswer() { ReportCommandOutcome(HandleAnswer()); }
+void Dispatcher::OnAnswer() { outcomes_.Report(HandleAnswer()); }
 
 CommandOutcome Dispatcher::HandleAnswer() {
   link_.AnswerTaken();

@@ -73,15 +73,17 @@ std::string WhatsNewRequestData();
 
 class Dispatcher {
  public:
+  // `outcomes` hears how each answer ended (the window's, lent to its
+  // forms).
   Dispatcher(Store& store, Session& session, CommandLink& link, ScreenHost& host,
-             DisplayedVersionStore& displayedVersion);
+             DisplayedVersionStore& displayedVersion, CommandOutcomes& outcomes);
 
   // Where uploaded documents are copied as <id>.pdf; LocalDataFolder() unless
   // set.
   void SetLocalDataFolder(std::filesystem::path folder) { localDataFolder_ = std::move(folder); }
 
   // The handler of a finished worker exchange, for session.lastCommand;
-  // ends by reporting how it went (ReportCommandOutcome).
+  // ends by reporting how it went to the outcomes.
   void OnAnswer();
 
   // After a completed synchronous upload of command 41 / 64: reads the
@@ -126,6 +128,7 @@ class Dispatcher {
   CommandLink& link_;
   ScreenHost& host_;
   DisplayedVersionStore& displayedVersion_;
+  CommandOutcomes& outcomes_;
   std::filesystem::path localDataFolder_;
   TAnswerHeader header_;
   int pendingWhatsNew_ = 0;

@@ -11,24 +11,20 @@
 
 namespace velmora {
 
-namespace {
-
-// The main window lends its services to the dialogs it makes.
-ShellServices* ServicesAbove(QWidget* widget) {
-  for (QWidget* w = widget; w != nullptr; w = w->parentWidget())
-    if (auto* services = dynamic_cast<ShellServices*>(w)) return services;
-  return nullptr;
-}
-
-}  // namespace
-
-TfrmEditForm::TfrmEditForm(QWidget* parent) : QDialog(parent), shell_(ServicesAbove(parent)) {
+TfrmEditForm::TfrmEditForm(ShellServices* shell, QWidget* parent) : QDialog(parent) {
+  SetShell(shell);
   message_ = new QLabel(this);
   message_->setObjectName(QStringLiteral("lblFormMessage"));
   message_->setWordWrap(true);
   message_->setTextFormat(Qt::PlainText);
   message_->setStyleSheet(QStringLiteral("color: #c00000;"));
   message_->hide();
+}
+
+void TfrmEditForm::SetShell(ShellServices* shell) {
+  if (shell_ != nullptr) shell_->commandOutcomes().Remove(*this);
+  shell_ = shell;
+  if (shell_ != nullptr) shell_->commandOutcomes().Add(*this);
 }
 
 void TfrmEditForm::SetButtons(QPushButton* ok, QPushButton* cancel) {

@@ -15,8 +15,9 @@
 //   FormRequest Request() override { return {111, NameData(...)}; }
 //   void Succeeded() override { ... }   // optional: after the service accepted
 //
-// The window's services (sending, the session, the warnings panel) come
-// from SetShell or, for a dialog made by the main window, from its parent.
+// The window's services (sending, the session, the warnings panel, how the
+// answer ended) are the ShellServices it is given; without them nothing is
+// sent.
 #include <QDialog>
 
 #include <string>
@@ -36,9 +37,10 @@ class TfrmEditForm : public QDialog, private CommandOutcomeListener {
  public:
   enum class MessagePlace { OwnLabel, WarningsPanel };
 
-  explicit TfrmEditForm(QWidget* parent = nullptr);
+  explicit TfrmEditForm(ShellServices* shell, QWidget* parent = nullptr);
 
-  void SetShell(ShellServices* shell) { shell_ = shell; }
+  // Another window's services; the form then hears that window's answers.
+  void SetShell(ShellServices* shell);
   ShellServices* shell() const { return shell_; }
   void SetMessagePlace(MessagePlace place) { place_ = place; }
 

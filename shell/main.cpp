@@ -67,7 +67,7 @@ TfrmMain::TfrmMain(MainOptions options, QWidget* parent)
     link_ = options_.link;
   else
     CreateChannel();
-  dispatcher_ = std::make_unique<Dispatcher>(store_, session_, *link_, *this, *displayedVersion_);
+  dispatcher_ = std::make_unique<Dispatcher>(store_, session_, *link_, *this, *displayedVersion_, commandOutcomes_);
 
   auto* body = new QWidget(this);
   auto* bodyLayout = new QVBoxLayout(body);
@@ -276,7 +276,7 @@ bool TfrmMain::Startup(std::string& error) {
   if (channel_ && channel_->localDataFolder() != LocalDataFolder().string()) {
     // The data folder moved after the window was built: the channel follows.
     CreateChannel();
-    dispatcher_ = std::make_unique<Dispatcher>(store_, session_, *link_, *this, *displayedVersion_);
+    dispatcher_ = std::make_unique<Dispatcher>(store_, session_, *link_, *this, *displayedVersion_, commandOutcomes_);
   }
   dispatcher_->SetLocalDataFolder(LocalDataFolder());
 
@@ -408,7 +408,7 @@ void TfrmMain::btnExitClick() {
 
 TfrmSettingsDialog* TfrmMain::settingsDialog() {
   if (!settings_) {
-    settings_ = new TfrmSettingsDialog(this);
+    settings_ = new TfrmSettingsDialog(this, this);
     connect(settings_, &TfrmSettingsDialog::styleChosen, this, [this](int index) { ApplyStyleIndex(index); });
   }
   return settings_;

@@ -122,6 +122,7 @@ class TfrmMain : public QMainWindow, public ScreenHost, public ShellServices {
   bool SendCommand(int command, std::string_view dataUtf8) override;
   void ShowError(std::string_view text) override;
   void NotifyDataChanged(int kind, int id) override { DataChanged(kind, id); }
+  CommandOutcomes& commandOutcomes() override { return commandOutcomes_; }
   ProgressReporter& progress() override;
   void ReportPdfViewerMissing() override { pdfViewerMissing = true; }
   bool DownloadDocument(int scandocId) override;
@@ -201,6 +202,7 @@ class TfrmMain : public QMainWindow, public ScreenHost, public ShellServices {
   // Signing in maximises the window unless the user left it smaller.
   bool maximizeAtSignIn_ = true;
   DisplayedVersionStore* displayedVersion_ = nullptr;
+  CommandOutcomes commandOutcomes_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::string pendingNewPassword_;
 

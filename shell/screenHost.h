@@ -6,7 +6,8 @@
 //
 //   class TfrmMain : public QMainWindow, public ScreenHost { ... };
 //   CommandLinkTo<CommandChannel> link_{channel_};
-//   Dispatcher dispatcher_{store_, session_, link_, *this, displayedVersion_};
+//   CommandOutcomes commandOutcomes_;
+//   Dispatcher dispatcher_{store_, session_, link_, *this, displayedVersion_, commandOutcomes_};
 //
 // When the channel reports a finished worker exchange (marshalled to the
 // window thread), the window calls dispatcher_.OnAnswer(). After a

@@ -34,7 +34,7 @@ std::string Utf8(const QLineEdit* edit) { return edit->text().toStdString(); }
 
 }  // namespace
 
-TfrmSettingsDialog::TfrmSettingsDialog(QWidget* parent) : TfrmEditForm(parent) {
+TfrmSettingsDialog::TfrmSettingsDialog(ShellServices* shell, QWidget* parent) : TfrmEditForm(shell, parent) {
   setObjectName(QStringLiteral("frmSettingsDialog"));
   setWindowTitle(QString::fromUtf8("Paramètres"));
   setModal(true);

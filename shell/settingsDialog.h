@@ -18,7 +18,7 @@ namespace velmora {
 class TfrmSettingsDialog : public TfrmEditForm {
   Q_OBJECT
  public:
-  explicit TfrmSettingsDialog(QWidget* parent = nullptr);
+  explicit TfrmSettingsDialog(ShellServices* shell, QWidget* parent = nullptr);
 
   QTabWidget* PageControl1;
   QComboBox* cbLang;     // "Anglais" 0, "Français" 1

@@ -12,6 +12,7 @@
 
 #include "protocol/session.h"
 #include "protocol/store.h"
+#include "shell/commandOutcome.h"
 #include "shell/baseForm.h"
 #include "shell/formFields.h"
 #include "shell/progress.h"
@@ -32,6 +33,7 @@ class FakeShell : public ShellServices {
   Store store_;
   Session session_;
   NullProgressReporter progress_;
+  CommandOutcomes outcomes_;
   std::vector<Sent> sent;
   bool refuse = false;
   int warningsShown = 0;
@@ -49,6 +51,7 @@ class FakeShell : public ShellServices {
   }
   void ShowWarnings(bool show) override { warningsShown += show ? 1 : 0; }
   void NotifyDataChanged(int, int) override {}
+  CommandOutcomes& commandOutcomes() override { return outcomes_; }
   ProgressReporter& progress() override { return progress_; }
   void ReportPdfViewerMissing() override {}
   bool DownloadDocument(int) override { return false; }
@@ -65,7 +68,6 @@ class PasswordForm : public ::testing::Test {
   void SetUp() override {
     shell.session_.signedIn = true;
     shell.session_.loginPassword = "secret";
-    dialog.SetShell(&shell);
     dialog.show();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
@@ -80,7 +82,7 @@ class PasswordForm : public ::testing::Test {
 
   QApplication& app = App();  // before any widget: each case may run alone
   FakeShell shell;
-  TfrmSettingsDialog dialog;
+  TfrmSettingsDialog dialog{&shell};
 };
 
 TEST_F(PasswordForm, ValidationRefusalKeepsWhatWasTypedAndSendsNothing) {
@@ -128,9 +130,9 @@ TEST_F(PasswordForm, ServiceRefusalKeepsTheDialogOpenWithItsMessage) {
   Ok();
   EXPECT_EQ(shell.sent.size(), 1u);
   // Another command's answer is not this form's.
-  ReportCommandOutcome({21, CommandOutcome::Result::Refused, "Le contact existe"});
+  shell.outcomes_.Report({21, CommandOutcome::Result::Refused, "Le contact existe"});
   EXPECT_EQ(dialog.waitingFor(), 200);
-  ReportCommandOutcome({200, CommandOutcome::Result::Refused, "Mot de passe trop court"});
+  shell.outcomes_.Report({200, CommandOutcome::Result::Refused, "Mot de passe trop court"});
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(dialog.messageLabel()->text(), QStringLiteral("Mot de passe trop court"));
   EXPECT_EQ(Typed(), QStringList({QStringLiteral("secret"), QStringLiteral(" n3w&<> "), QStringLiteral(" n3w&<> ")}));
@@ -138,7 +140,7 @@ TEST_F(PasswordForm, ServiceRefusalKeepsTheDialogOpenWithItsMessage) {
   EXPECT_TRUE(dialog.btnOK->isEnabled());
   // A failed exchange says so too, and OK tries again.
   Ok();
-  ReportCommandOutcome({200, CommandOutcome::Result::Failed, "Erreur de connexion"});
+  shell.outcomes_.Report({200, CommandOutcome::Result::Failed, "Erreur de connexion"});
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(dialog.messageLabel()->text(), QStringLiteral("Erreur de connexion"));
   EXPECT_EQ(shell.sent.size(), 2u);
@@ -158,7 +160,7 @@ TEST_F(PasswordForm, SuccessClosesTheDialogAndTheNewPasswordSignsFromNowOn) {
   Type("secret", " n3w ", " n3w ");
   Ok();
   EXPECT_TRUE(dialog.isVisible());
-  ReportCommandOutcome({200, CommandOutcome::Result::Accepted, ""});
+  shell.outcomes_.Report({200, CommandOutcome::Result::Accepted, ""});
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(shell.session_.loginPassword, "n3w");
@@ -170,7 +172,7 @@ TEST_F(PasswordForm, ClosedWhileWaitingTheAnswerStillCounts) {
   Ok();
   QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
   EXPECT_FALSE(dialog.isVisible());
-  ReportCommandOutcome({200, CommandOutcome::Result::Accepted, ""});
+  shell.outcomes_.Report({200, CommandOutcome::Result::Accepted, ""});
   EXPECT_EQ(shell.session_.loginPassword, "n3w");
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }

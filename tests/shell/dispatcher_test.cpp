@@ -191,7 +191,8 @@ class ShellDispatcher : public ::testing::Test {
   FakeLink link;
   RecordingHost host;
   MemoryDisplayedVersionStore shown;
-  Dispatcher dispatcher{store, session, link, host, shown};
+  CommandOutcomes outcomes;
+  Dispatcher dispatcher{store, session, link, host, shown, outcomes};
 };
 
 // --- the list-reloading steps ---------------------------------------------
@@ -567,6 +568,7 @@ TEST_F(ShellDispatcher, EveryAnswerTellsHowItEnded) {
       {106, "", kAnswerCompleted, R::Accepted, ""},
   };
   OutcomeRecorder recorder;
+  outcomes.Add(recorder);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     recorder.heard.clear();
@@ -585,6 +587,8 @@ TEST_F(ShellDispatcher, TheOutcomeComesAfterTheAnswerWasHandled) {
   size_t callsWhenTold = 0;
   auto second = std::make_unique<OutcomeRecorder>();
   OutcomeRecorder first;
+  outcomes.Add(first);
+  outcomes.Add(*second);
   // A listener may end another's life while hearing: that one is not called.
   first.onEnd = [&](const CommandOutcome&) {
     passwordWhenTold = session.loginPassword;
@@ -596,6 +600,29 @@ TEST_F(ShellDispatcher, TheOutcomeComesAfterTheAnswerWasHandled) {
   EXPECT_EQ(callsWhenTold, host.calls.size());
   EXPECT_EQ(first.heard.size(), 1u);
   EXPECT_EQ(second, nullptr);
+}
+
+TEST(CommandOutcomes, AWindowTellsOnlyItsOwnListeners) {
+  const CommandOutcome accepted{21, CommandOutcome::Result::Accepted, ""};
+  OutcomeRecorder form;
+  auto mine = std::make_unique<CommandOutcomes>();
+  CommandOutcomes other;
+  mine->Add(form);
+  other.Report(accepted);
+  EXPECT_TRUE(form.heard.empty());
+  mine->Report(accepted);
+  EXPECT_EQ(form.heard.size(), 1u);
+  // Added to another window's, it leaves the first.
+  other.Add(form);
+  mine->Report(accepted);
+  other.Report(accepted);
+  EXPECT_EQ(form.heard.size(), 2u);
+  // A registry that ends first lets its listeners go: the form ends safely
+  // after it, and hears nothing more.
+  mine->Add(form);
+  mine.reset();
+  other.Report(accepted);
+  EXPECT_EQ(form.heard.size(), 2u);
 }
 
 // --- envelope and transport failures ---------------------------------------
