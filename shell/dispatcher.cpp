@@ -366,11 +366,9 @@ void Dispatcher::RunCommandStep(int command) {
       Run(kScreenBudget, ScreenOp::SetMode, {0});
       break;
     case 200:
+      // The settings dialog that sent it hears the outcome and makes the
+      // new password the session's.
       host_.ShowMessage("Password is successfully changed!");
-      // A new password is never empty: an empty one means the window keeps
-      // none, the settings dialog having taken the answer itself.
-      if (std::string fresh(Trim(host_.SettingsNewPassword())); !fresh.empty())
-        session_.loginPassword = std::move(fresh);
       break;
     case 300:
       host_.ShowWhatsNew();

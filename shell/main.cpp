@@ -21,7 +21,6 @@
 
 #include "platform/pdfViewer.h"
 #include "protocol/commandChannel.h"
-#include "protocol/requestData.h"
 #include "shell/appRules.h"
 #include "shell/elidedLabel.h"
 #include "shell/exchangeCancelButton.h"
@@ -422,24 +421,17 @@ void TfrmMain::btnSettingsClick() {
   dlg->cbLang->setCurrentIndex(LanguageIndex() == kLanguageEnglish ? 0 : 1);
   dlg->ComboBox1->setCurrentIndex(CurrentStyleIndex());
   dlg->PageControl1->setCurrentIndex(0);
+  // The dialog has sent the password change itself and closes on OK only
+  // once it is done; what is left here is the display.
   if (dlg->exec() != QDialog::Accepted) return;
   const int chosen = dlg->cbLang->currentIndex();
   if (chosen != LanguageIndex()) SetLanguage(chosen);
-  if (!session_.signedIn) return;
-  const std::string current = dlg->Edit1->text().toStdString();
-  const std::string fresh = dlg->Edit2->text().toStdString();
-  const std::string confirmation = dlg->Edit3->text().toStdString();
-  const PasswordCheck check = CheckPasswordChange(current, fresh, confirmation, session_.loginPassword);
-  if (check != PasswordCheck::Passed) {
-    const std::string_view message = PasswordCheckMessage(check);
-    if (!message.empty()) ShowMessageText(Q(message));
-    return;
-  }
-  pendingNewPassword_ = Trim(fresh);
-  SendCommand(200, RequestData().Text("newpassword", pendingNewPassword_).str());
+  // Kept at once: a run that ends without closing the window still
+  // remembers them.
+  userSettings_.setStyle(CurrentStyleIndex());
+  userSettings_.setLanguage(LanguageIndex());
+  userSettings_.sync();
 }
-
-std::string TfrmMain::SettingsNewPassword() { return pendingNewPassword_; }
 
 void TfrmMain::SetLanguage(int index) {
   SetLanguageIndex(index);

@@ -114,7 +114,6 @@ class TfrmMain : public QMainWindow, public ScreenHost, public ShellServices {
   void SubscriberSessionCleared() override;
   void ManagerSessionCleared() override;
   int RunScreenOperation(ScreenId id, ScreenOp op, const ScreenOpArgs& args) override;
-  std::string SettingsNewPassword() override;
 
   // --- ShellServices ---
   Store& store() override { return store_; }
@@ -204,7 +203,6 @@ class TfrmMain : public QMainWindow, public ScreenHost, public ShellServices {
   DisplayedVersionStore* displayedVersion_ = nullptr;
   CommandOutcomes commandOutcomes_;
   std::unique_ptr<Dispatcher> dispatcher_;
-  std::string pendingNewPassword_;
 
   Ribbon* ribbon_ = nullptr;
   QStackedWidget* central_ = nullptr;

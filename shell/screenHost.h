@@ -16,7 +16,6 @@
 // thread. The window's own parts (status bar, ribbon, panels, dialogs) each
 // have a call; the screens are reached through one, RunScreenOperation, by
 // screen and operation, so that a new operation needs no new call here.
-#include <string>
 #include <string_view>
 
 #include "protocol/answer.h"
@@ -85,11 +84,6 @@ class ScreenHost {
   // The screen's own operation; returns the screen's answer, 0 when that
   // screen does not exist (or does not answer the operation).
   virtual int RunScreenOperation(ScreenId screen, ScreenOp op, const ScreenOpArgs& args) = 0;
-
-  // --- the window's own dialogs ---
-  // The settings dialog is no registered screen: the window keeps the new
-  // password the user typed there until answer 200 confirms it.
-  virtual std::string SettingsNewPassword() = 0;
 };
 
 }  // namespace velmora

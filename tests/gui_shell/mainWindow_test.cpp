@@ -525,6 +525,26 @@ TEST_F(SettingsTest, StyleAppliesAtOnce) {
   w.ApplyStyleIndex(kDefaultStyle);
 }
 
+TEST_F(SettingsTest, AcceptedLanguageAndStyleAreRememberedAtOnce) {
+  TfrmMain& w = Start();
+  // The run may end without the window closing: what is on disk counts.
+  auto saved = [this] { return UserSettings(QString::fromStdString((root_ / "user.ini").string())); };
+  for (const bool accept : {false, true}) {
+    QTimer::singleShot(0, &w, [&w, accept] {
+      TfrmSettingsDialog* d = w.settingsDialog();
+      d->cbLang->setCurrentIndex(0);
+      d->ComboBox1->setCurrentIndex(3);
+      emit d->ComboBox1->activated(3);
+      QTest::mouseClick(accept ? d->btnOK : d->btnCancel, Qt::LeftButton);
+    });
+    w.btnSettingsClick();
+    EXPECT_EQ(saved().language(), accept ? kLanguageEnglish : -1) << accept;
+    EXPECT_EQ(saved().style(), accept ? 3 : -1) << accept;
+  }
+  EXPECT_EQ(LanguageIndex(), kLanguageEnglish);
+  w.ApplyStyleIndex(kDefaultStyle);
+}
+
 TEST_F(SettingsTest, WhatsNewShowsTheNotesAndRemembersTheVersion) {
   TfrmMain& w = Start();
   w.resize(1000, 700);

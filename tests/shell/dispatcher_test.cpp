@@ -115,7 +115,6 @@ class RecordingHost : public ScreenHost {
  public:
   Calls calls;
   std::map<std::pair<ScreenId, ScreenOp>, int> answers;
-  std::string newPassword;
 
   void Add(std::string s) { calls.push_back(std::move(s)); }
   static std::string B(bool b) { return b ? "1" : "0"; }
@@ -152,7 +151,6 @@ class RecordingHost : public ScreenHost {
     const auto answer = answers.find({screen, op});
     return answer == answers.end() ? 0 : answer->second;
   }
-  std::string SettingsNewPassword() override { return newPassword; }
 };
 
 // What every answer starts with, and what a readable success adds.
@@ -526,14 +524,10 @@ TEST_F(ShellDispatcher, ClosingAndReopeningThePeriod) {
 
 TEST_F(ShellDispatcher, PasswordChangeAnswer) {
   session.loginPassword = "old";
-  host.newPassword = "  n3w pass ";
   Answer(200, Success(""));
-  EXPECT_EQ(session.loginPassword, "n3w pass");
   EXPECT_EQ(host.calls, Join(kSuccess, {"ShowMessage(Password is successfully changed!)"}));
-  // The window keeps no new password: the signature's password stays.
-  host.newPassword = "  ";
-  Answer(200, Success(""));
-  EXPECT_EQ(session.loginPassword, "n3w pass");
+  // The new password is the form's to set, once it hears the outcome.
+  EXPECT_EQ(session.loginPassword, "old");
 }
 
 // --- how an answer ended, for the form that sent the command ---------------
@@ -581,9 +575,8 @@ TEST_F(ShellDispatcher, EveryAnswerTellsHowItEnded) {
 }
 
 TEST_F(ShellDispatcher, TheOutcomeComesAfterTheAnswerWasHandled) {
-  session.loginPassword = "old";
-  host.newPassword = "n3w";
-  std::string passwordWhenTold;
+  Stale(&Store::clientList)(store);
+  std::vector<int> clientsWhenTold;
   size_t callsWhenTold = 0;
   auto second = std::make_unique<OutcomeRecorder>();
   OutcomeRecorder first;
@@ -591,12 +584,12 @@ TEST_F(ShellDispatcher, TheOutcomeComesAfterTheAnswerWasHandled) {
   outcomes.Add(*second);
   // A listener may end another's life while hearing: that one is not called.
   first.onEnd = [&](const CommandOutcome&) {
-    passwordWhenTold = session.loginPassword;
+    clientsWhenTold = IdsOf(&Store::clientList)(store);
     callsWhenTold = host.calls.size();
     second.reset();
   };
-  Answer(200, Success(""));
-  EXPECT_EQ(passwordWhenTold, "n3w");
+  Answer(21, Success(Section("Clients", Client(4))));
+  EXPECT_EQ(clientsWhenTold, std::vector<int>{4});
   EXPECT_EQ(callsWhenTold, host.calls.size());
   EXPECT_EQ(first.heard.size(), 1u);
   EXPECT_EQ(second, nullptr);
