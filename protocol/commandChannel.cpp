@@ -4,6 +4,7 @@
 
 #include "protocol/commandCatalogue.h"
 #include "protocol/envelope.h"
+#include "protocol/requestData.h"
 #include "protocol/store.h"
 
 namespace velmora {
@@ -97,7 +98,7 @@ bool CommandChannel::DownloadDocument(int scandocId) {
   TransferJob job;
   job.url = session_.ServiceUrl();
   // This one download carries no fiscal period element.
-  job.body = BuildEnvelope(session_, nullptr, 42, "<scandoc_id>" + id + "</scandoc_id>");
+  job.body = BuildEnvelope(session_, nullptr, 42, RequestData().Int("scandoc_id", scandocId).str());
   job.mode = kModeDownload;
   job.localFile = LocalPath(id + ".pdf");
   return sender_.RunAndWait(std::move(job), pump_);
@@ -108,8 +109,7 @@ bool CommandChannel::Upload(int command, const std::string& element, int id,
   if (answerWaiting_) return false;  // would replace the answer not yet read
   TransferJob job;
   job.url = session_.ServiceUrl();
-  job.body = BuildEnvelope(session_, store_.currentFiscalPeriod, command,
-                           "<" + element + ">" + std::to_string(id) + "</" + element + ">");
+  job.body = BuildEnvelope(session_, store_.currentFiscalPeriod, command, RequestData().Int(element, id).str());
   job.mode = kModeMultipart;
   job.localFile = filePath;
   job.fileField = fileField;

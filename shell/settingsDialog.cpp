@@ -12,7 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "protocol/envelope.h"
+#include "protocol/requestData.h"
 #include "protocol/session.h"
 #include "shell/baseForm.h"
 #include "shell/layoutSettings.h"
@@ -22,13 +22,6 @@
 namespace velmora {
 
 namespace {
-
-// One element of a command's data, its text escaped.
-std::string DataElement(std::string_view tag, std::string_view text) {
-  std::string out;
-  out.append("<").append(tag).append(">").append(XmlEscape(text)).append("</").append(tag).append(">");
-  return out;
-}
 
 std::string Utf8(const QLineEdit* edit) { return edit->text().toStdString(); }
 
@@ -136,8 +129,17 @@ void TfrmSettingsDialog::Validate(FormCheck& check) {
   const PasswordCheck result =
       CheckPasswordChange(Utf8(Edit1), Utf8(Edit2), Utf8(Edit3), shell()->session().loginPassword);
   const std::string_view message = PasswordCheckMessage(result);
-  if (message.empty()) return;
-  check.Add(MessagePair{message, message}, result == PasswordCheck::WrongCurrent ? Edit1 : Edit3);
+  if (!message.empty()) {
+    check.Add(MessagePair{message, message}, result == PasswordCheck::WrongCurrent ? Edit1 : Edit3);
+    return;
+  }
+  // Pasted text can bring characters the request cannot carry: sent, they
+  // would make the password one the user never typed.
+  if (result == PasswordCheck::Passed) check.Require(NewPasswordData().Sendable(), msgPasswordUnsendable, Edit2);
+}
+
+RequestData TfrmSettingsDialog::NewPasswordData() const {
+  return RequestData().Text("newpassword", Trim(Utf8(Edit2)));
 }
 
 TfrmEditForm::FormRequest TfrmSettingsDialog::Request() {
@@ -147,7 +149,7 @@ TfrmEditForm::FormRequest TfrmSettingsDialog::Request() {
       PasswordCheck::Passed)
     return {};
   sentPassword_ = Trim(Utf8(Edit2));
-  return {200, DataElement("newpassword", sentPassword_)};
+  return {200, NewPasswordData().str()};
 }
 
 void TfrmSettingsDialog::Succeeded() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shell/editForm.h"
+#include "shell/langDesc.h"
 
 class QComboBox;
 class QLineEdit;
@@ -14,6 +15,14 @@ class QPushButton;
 class QTabWidget;
 
 namespace velmora {
+
+class RequestData;
+
+// A new password with a control character the request cannot carry.
+inline constexpr MessagePair msgPasswordUnsendable{
+    "The new password contains a control character that cannot be sent; please type it again.",
+    "Le nouveau mot de passe contient un caractère de contrôle qui ne peut pas être envoyé ; "
+    "veuillez le saisir à nouveau."};
 
 class TfrmSettingsDialog : public TfrmEditForm {
   Q_OBJECT
@@ -45,6 +54,8 @@ class TfrmSettingsDialog : public TfrmEditForm {
 
  private:
   bool PasswordChangeAsked() const;
+  // The request data of the trimmed new password.
+  RequestData NewPasswordData() const;
   std::string sentPassword_;
 };
 

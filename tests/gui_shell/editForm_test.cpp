@@ -119,6 +119,30 @@ TEST_F(PasswordForm, ValidationRefusalKeepsWhatWasTypedAndSendsNothing) {
   EXPECT_EQ(shell.sent[0].data, "<newpassword>n3w</newpassword>");
 }
 
+TEST_F(PasswordForm, ANewPasswordTheRequestCannotCarryIsRefusedInTheUsersLanguage) {
+  const QString unsendable = QStringLiteral("n3\u0001w ");
+  for (const int language : {kLanguageEnglish, kLanguageFrench}) {
+    SetLanguageIndex(language);
+    dialog.Edit1->setText(QStringLiteral("secret"));
+    dialog.Edit2->setText(unsendable);
+    dialog.Edit3->setText(unsendable);
+    dialog.PageControl1->setCurrentIndex(0);
+    Ok();
+    EXPECT_TRUE(shell.sent.empty());
+    EXPECT_EQ(dialog.messageLabel()->text().toStdString(), msgPasswordUnsendable[language]);
+    EXPECT_EQ(dialog.PageControl1->currentIndex(), 1);
+    EXPECT_EQ(dialog.focusWidget(), dialog.Edit2);
+    EXPECT_EQ(Typed(), QStringList({QStringLiteral("secret"), unsendable, unsendable}));
+  }
+  SetLanguageIndex(kLanguageFrench);
+  // A tab the request carries as it is.
+  dialog.Edit2->setText(QStringLiteral("n3\tw"));
+  dialog.Edit3->setText(QStringLiteral("n3\tw"));
+  Ok();
+  ASSERT_EQ(shell.sent.size(), 1u);
+  EXPECT_EQ(shell.sent[0].data, "<newpassword>n3\tw</newpassword>");
+}
+
 TEST_F(PasswordForm, ServiceRefusalKeepsTheDialogOpenWithItsMessage) {
   Type("secret", " n3w&<> ", " n3w&<> ");
   Ok();
