@@ -43,6 +43,11 @@ void TfrmBase::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
 }
 
+void TfrmBase::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::WindowTitleChange && listView_) listView_->setAccessibleName(windowTitle());
+  QWidget::changeEvent(event);
+}
+
 void TfrmBase::ApplyColumns() {
   if (!model_) return;
   model_->Reset();
@@ -136,6 +141,7 @@ QTableView* TfrmBase::CreateListView(QWidget* parent) {
   if (listView_) return listView_;
   auto* view = new QTableView(parent ? parent : this);
   view->setObjectName(QStringLiteral("ListView"));
+  view->setAccessibleName(windowTitle());
   model_ = new BaseListModel(*this, view);
   view->setModel(model_);
   view->setSelectionBehavior(QAbstractItemView::SelectRows);

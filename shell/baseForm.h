@@ -140,7 +140,9 @@ class TfrmBase : public QWidget {
   ListRowSource* recordList() const { return recordList_; }
 
   // --- the list view ---
-  // Creates the screen's list view (once) over RowCount/CellText.
+  // Creates the screen's list view (once) over RowCount/CellText. A screen
+  // reader announces it by the screen's caption (windowTitle), which it
+  // follows when the caption changes (the language, say).
   QTableView* CreateListView(QWidget* parent);
   QTableView* listView() const { return listView_; }
   BaseListModel* listModel() const { return model_; }
@@ -168,6 +170,7 @@ class TfrmBase : public QWidget {
  protected:
   ShellServices& shell_;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QPointer<QTableView> listView_;

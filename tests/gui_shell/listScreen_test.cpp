@@ -167,6 +167,10 @@ class FlowsScreen : public TfrmBase {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(CreateListView(this));
   }
+  void ApplyLanguage(int languageIndex) override {
+    TfrmBase::ApplyLanguage(languageIndex);
+    setWindowTitle(languageIndex == kLanguageEnglish ? QStringLiteral("Bank lines") : QStringLiteral("Lignes bancaires"));
+  }
   RecordList<TBankflow> rows_{shell_.store().bankflowList,
                               {
                                   DateColumn<TBankflow>(1, "date", msgOperationDate,
@@ -222,10 +226,13 @@ TEST_F(RecordListScreen, ShowsTheFilteredRecordsAndSortsDatesAsDates) {
   EXPECT_EQ(ColumnTexts(view, 1), QStringList({QStringLiteral("assurance"), QStringLiteral("loyer"),
                                                QStringLiteral("EDF")}));
   EXPECT_EQ(screen->columns.sortColumnId, 3);
-  // The language switch retitles the columns.
+  // A screen reader announces the list by the screen's caption.
+  EXPECT_EQ(view->accessibleName(), QStringLiteral("Lignes bancaires"));
+  // The language switch retitles the columns, and the list's name follows.
   w.SetLanguage(kLanguageEnglish);
   EXPECT_EQ(view->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Label"));
   EXPECT_EQ(screen->columns.columns[1].caption, "Label");
+  EXPECT_EQ(view->accessibleName(), QStringLiteral("Bank lines"));
 }
 
 TEST_F(RecordListScreen, TheSelectionFollowsItsRecordWhenAnAnswerReplacesTheList) {
