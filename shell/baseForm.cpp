@@ -57,9 +57,6 @@ void TfrmBase::ApplyColumns() {
     const auto& col = columns.columns[static_cast<size_t>(visible[i])];
     listView_->horizontalHeader()->resizeSection(static_cast<int>(i), col.width > 0 ? col.width : 100);
   }
-  // The sort column may have moved, been hidden or come from the settings
-  // file: the indicator stands where the model now sorts.
-  listView_->horizontalHeader()->setSortIndicator(model_->sortSection(), model_->sortOrder());
 }
 
 std::string TfrmBase::ColumnsXml() const {
@@ -309,20 +306,11 @@ QVariant BaseListModel::headerData(int section, Qt::Orientation orientation, int
   return {};
 }
 
-int BaseListModel::SectionOf(int columnId) const {
-  if (columnId == 0) return -1;
-  for (size_t i = 0; i < visible_.size(); ++i)
-    if (screen_.columns.columns[static_cast<size_t>(visible_[i])].id == columnId) return static_cast<int>(i);
-  return -1;
-}
-
 void BaseListModel::Reset() {
   beginResetModel();
   RebuildColumns();
   rows_ = std::max(0, screen_.RowCount());
-  // The sort belongs to a column, not to a place: it follows the column
-  // when the columns are reordered and pauses while it is hidden.
-  sortSection_ = SectionOf(screen_.columns.sortColumnId);
+  if (sortSection_ >= static_cast<int>(visible_.size())) sortSection_ = -1;
   ApplySort();
   endResetModel();
 }
@@ -335,7 +323,6 @@ void BaseListModel::sort(int column, Qt::SortOrder order) {
   if (column < 0 || column >= static_cast<int>(visible_.size())) return;
   sortSection_ = column;
   sortOrder_ = order;
-  screen_.columns.sortColumnId = ColumnIdOf(column);
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
   // Selections and the current row follow their screen rows through the sort.
   const QModelIndexList before = persistentIndexList();

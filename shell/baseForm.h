@@ -206,8 +206,6 @@ class BaseListModel : public QAbstractTableModel {
  private:
   void RebuildColumns();
   void ApplySort();
-  // The visible position of that column, -1 when hidden or unknown.
-  int SectionOf(int columnId) const;
 
   TfrmBase& screen_;
   std::vector<int> visible_;  // indexes into columns.columns

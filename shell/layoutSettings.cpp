@@ -1,6 +1,5 @@
 #include "shell/layoutSettings.h"
 
-#include <algorithm>
 #include <fstream>
 #include <pugixml.hpp>
 #include <system_error>
@@ -75,9 +74,6 @@ bool ParseLayoutSettings(std::string_view text, std::vector<LayoutModuleEntry>& 
   return ForEachFrom(root, "module", [&](const pugi::xml_node& module) {
     LayoutModuleEntry entry;
     if (!ReadInt(module.attribute("id"), entry.id)) return false;
-    // The sort is a convenience: a damaged one is dropped, the columns are
-    // still read.
-    if (!ReadInt(module.attribute("sortid"), entry.sortId)) entry.sortId = 0;
     out.push_back(entry);
     if (wanted && !wanted(entry.id)) return true;
     return ForEachFrom(module, "col", [&](const pugi::xml_node& col) {
@@ -108,10 +104,6 @@ void ApplyLayoutSettings(const std::vector<LayoutModuleEntry>& modules, std::vec
     int position = 0;
     for (const LayoutColumnEntry& col : module.cols)
       SetColumn(*screen->columns, col.id, col.checked, col.numeric, ++position, col.width);
-    const auto& known = screen->columns->columns;
-    if (module.sortId != 0 && screen->columns->hasColumns &&
-        std::any_of(known.begin(), known.end(), [&](const TVESKColumn& c) { return c.id == module.sortId; }))
-      screen->columns->sortColumnId = module.sortId;
     SortColumnsByOrder(*screen->columns);
     if (screen->applyColumns) screen->applyColumns();
   }

@@ -50,7 +50,6 @@ struct LayoutColumnEntry {
 };
 struct LayoutModuleEntry {
   int id = 0;
-  int sortId = 0;  // the list's sort column; 0 when absent or unreadable
   std::vector<LayoutColumnEntry> cols;
 };
 
@@ -63,9 +62,9 @@ bool ParseLayoutSettings(std::string_view text, std::vector<LayoutModuleEntry>& 
                          const std::function<bool(int moduleId)>& wanted = {});
 
 // For each module, the first screen with that tag takes each col through
-// SetColumn (visible = checked, order = position from 1) and, when sortid
-// names one of its columns, that sort column; then its columns are sorted by
-// order and applyColumns runs. Unknown tags and column ids change nothing.
+// SetColumn (visible = checked, order = position from 1), then its columns
+// are sorted by order and applyColumns runs. Unknown tags and column ids
+// change nothing.
 void ApplyLayoutSettings(const std::vector<LayoutModuleEntry>& modules, std::vector<LayoutScreen>& screens);
 
 // Start-up: reads the file when it exists and applies what could be read; a

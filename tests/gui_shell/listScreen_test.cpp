@@ -53,12 +53,6 @@ std::string ReadFile(const std::filesystem::path& p) {
   return s.str();
 }
 
-QStringList ColumnTexts(QTableView* view, int column) {
-  QStringList out;
-  for (int r = 0; r < view->model()->rowCount(); ++r) out << view->model()->index(r, column).data().toString();
-  return out;
-}
-
 using ListScreen = ShellTest;
 
 RowsScreen* Rows(TfrmMain& w) { return static_cast<RowsScreen*>(w.screen(kScreenClient)); }
@@ -151,43 +145,6 @@ TEST_F(ListScreen, StartUpTakesColumnsFromTheSettingsFile) {
   EXPECT_EQ(view->horizontalHeader()->sectionSize(1), 130);
 }
 
-TEST_F(ListScreen, TheSortOfTheLastRunComesBackAndFollowsItsColumn) {
-  {
-    std::ofstream out(SettingsFile(), std::ios::binary);
-    out << "<modules>\r<module id=\"6\" sortid=\"3\">\r"
-           "<col id=\"3\" width=\"95\"  checked=\"1\" numeric=\"1\"/>\r"
-           "<col id=\"1\" width=\"60\"  checked=\"1\" numeric=\"0\"/>\r"
-           "<col id=\"2\" width=\"130\"  checked=\"0\" numeric=\"0\"/>\r"
-           "</module>\r</modules>\r\n";
-  }
-  RegisterRows(4);
-  TfrmMain& w = Start();
-  RowsScreen* screen = Rows(w);
-  screen->amounts_ = {1234.5, -2, 99.99, 0.5};
-  screen->FillList();
-  QTableView* view = screen->listView();
-  QHeaderView* header = view->horizontalHeader();
-  // The amount, now first, sorts the list as when the last run ended.
-  EXPECT_EQ(ColumnTexts(view, 0), QStringList({QStringLiteral("-2.00"), QStringLiteral("0.50"),
-                                               QStringLiteral("99.99"), QStringLiteral("1 234.50")}));
-  EXPECT_EQ(header->sortIndicatorSection(), 0);
-  EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
-  // Moved to the end by the column settings, it still sorts the list.
-  std::swap(screen->columns.columns[0], screen->columns.columns[1]);
-  screen->ApplyColumns();
-  EXPECT_EQ(ColumnTexts(view, 1).front(), QStringLiteral("-2.00"));
-  EXPECT_EQ(header->sortIndicatorSection(), 1);
-  // Hidden, it leaves the rows in the store's order until shown again.
-  screen->columns.columns[1].visible = false;
-  screen->ApplyColumns();
-  EXPECT_EQ(ColumnTexts(view, 0).front(), QStringLiteral("client 000000"));
-  screen->columns.columns[1].visible = true;
-  screen->ApplyColumns();
-  EXPECT_EQ(ColumnTexts(view, 1).front(), QStringLiteral("-2.00"));
-  w.close();
-  EXPECT_NE(ReadFile(SettingsFile()).find("<module id=\"6\" sortid=\"3\">"), std::string::npos);
-}
-
 TEST_F(ListScreen, ADamagedSettingsFileLeavesTheDefaultColumns) {
   {
     std::ofstream out(SettingsFile(), std::ios::binary);
@@ -237,6 +194,12 @@ void AddFlow(Store& store, int id, const char* label, double debit, DateTime dat
 }
 
 FlowsScreen* Flows(TfrmMain& w) { return static_cast<FlowsScreen*>(w.screen(kScreenBankflow)); }
+
+QStringList ColumnTexts(QTableView* view, int column) {
+  QStringList out;
+  for (int r = 0; r < view->model()->rowCount(); ++r) out << view->model()->index(r, column).data().toString();
+  return out;
+}
 
 using RecordListScreen = ShellTest;
 

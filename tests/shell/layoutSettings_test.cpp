@@ -85,7 +85,6 @@ TEST_F(ShellLayoutFile, RoundTripRestoresVisibilityWidthAndOrder) {
   ASSERT_TRUE(SaveLayoutSettings(file, out));
 
   ColumnModel fresh = BankColumns();
-  fresh.sortColumnId = 0;
   int applied = 0;
   std::vector<LayoutScreen> in{{5, &fresh, {}, [&] { ++applied; }}};
   EXPECT_TRUE(LoadLayoutSettings(file, in));
@@ -96,7 +95,7 @@ TEST_F(ShellLayoutFile, RoundTripRestoresVisibilityWidthAndOrder) {
   EXPECT_FALSE(fresh.columns[1].visible);
   EXPECT_FALSE(fresh.columns[2].visible);
   EXPECT_EQ(fresh.columns[2].width, 80);  // hidden: its stored width
-  EXPECT_EQ(fresh.sortColumnId, 2);       // the list is sorted as it was
+  EXPECT_EQ(fresh.sortColumnId, 2);       // sortid is written, never read back
 
   // Saving again gives the same bytes: nothing drifts between runs.
   std::string first = ReadRaw();
@@ -121,24 +120,6 @@ TEST_F(ShellLayoutFile, UnknownModulesAndColumnsChangeNothing) {
   EXPECT_FALSE(m.columns[2].visible);
   EXPECT_EQ(m.columns[2].width, 70);
   EXPECT_EQ(m.columns[0].width, 80);
-}
-
-TEST_F(ShellLayoutFile, OnlyASortColumnTheScreenHasIsTakenBack) {
-  struct Case {
-    const char* sortid;
-    int sortColumnId;  // the screen's own is 1
-  };
-  for (const Case c : {Case{"3", 3}, Case{"2", 2}, Case{"0", 1}, Case{"42", 1}, Case{"x", 1}, Case{"", 1}}) {
-    WriteRaw(std::string("<modules>\r<module id=\"5\" sortid=\"") + c.sortid +
-             "\">\r<col id=\"3\" width=\"70\"  checked=\"1\" numeric=\"1\"/>\r</module>\r</modules>\r\n");
-    ColumnModel m = BankColumns();
-    m.sortColumnId = 1;
-    std::vector<LayoutScreen> screens{{5, &m, {}, {}}};
-    // A sort column it cannot use never stops the reading of the columns.
-    EXPECT_TRUE(LoadLayoutSettings(file, screens)) << c.sortid;
-    EXPECT_EQ(m.sortColumnId, c.sortColumnId) << c.sortid;
-    EXPECT_EQ(Find(m, 3)->width, 70) << c.sortid;
-  }
 }
 
 TEST_F(ShellLayoutFile, ADamagedPieceStopsTheReadingKeepingWhatCameBefore) {
