@@ -362,6 +362,11 @@ ServiceHttpServer::ServiceHttpServer(ServiceCore& core, bool logRequests, const 
   });
   srv.set_pre_routing_handler(
       [impl](const httplib::Request& req, httplib::Response& res) { return impl->BeforeBody(req, res); });
+  // A client that asks before sending its body ("Expect: 100-continue") is
+  // refused there, rather than told to go on and then refused.
+  srv.set_expect_100_continue_handler([impl](const httplib::Request& req, httplib::Response& res) {
+    return impl->BeforeBody(req, res) == httplib::Server::HandlerResponse::Handled ? res.status : 100;
+  });
 
   srv.Post(kCommandPath, [impl](const httplib::Request& req, httplib::Response& res) {
     const auto start = Clock::now();

@@ -232,6 +232,8 @@ TEST_F(ServiceFront, BodiesTheClientNeverSendsAreRefusedBeforeTheyAreRead) {
   } cases[] = {
       {"chunked", command + "Transfer-Encoding: chunked\r\n\r\n10000\r\n<Request>", 411},
       {"no length", command + "Content-Type: text/xml\r\n\r\n<Request>", 411},
+      {"chunked, asking before sending", command + "Transfer-Encoding: chunked\r\nExpect: 100-continue\r\n\r\n", 411},
+      {"too large, asking before sending", command + "Content-Length: 16385\r\nExpect: 100-continue\r\n\r\n", 413},
       {"command over its cap", command + "Content-Length: 16385\r\n\r\n<Request>", 413},
       {"upload over its cap",
        command + "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: 999999999\r\n\r\n--b\r\n", 413},
