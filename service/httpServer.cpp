@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <list>
 #include <mutex>
+#include <semaphore>
 #ifdef _WIN32
 #include <ws2tcpip.h>
 #else
@@ -233,6 +234,9 @@ struct ServiceHttpServer::Impl {
   BodyCaps caps;
   GuardedServer server;
   std::mutex logMutex;
+  static constexpr size_t kSmallCommandBytes = 64 * 1024;
+  static constexpr int kLargeCommandsAtOnce = 4;
+  std::counting_semaphore<kLargeCommandsAtOnce> largeCommands{kLargeCommandsAtOnce};
 
   Impl(ServiceCore& c, bool l, const HttpLimits& lim) : core(c), log(l), limits(lim), server(lim.requestDeadline) {
     caps.command = limits.commandBodyBytes;
@@ -335,6 +339,14 @@ struct ServiceHttpServer::Impl {
       case HeadVerdict::kSigned:
         break;
     }
+    // A request document of the largest size can take twenty times its
+    // bytes once read as a tree: only a few such are read at once.
+    if (body.size() <= kSmallCommandBytes) return core.HandleCommand(body, parts);
+    largeCommands.acquire();
+    struct Release {
+      std::counting_semaphore<kLargeCommandsAtOnce>& s;
+      ~Release() { s.release(); }
+    } release{largeCommands};
     return core.HandleCommand(body, parts);
   }
 };
