@@ -141,9 +141,11 @@ class ConnectionThreads : public httplib::TaskQueue {
     JoinFinished();
     auto worker = workers_.emplace(workers_.end());
     ++running_;
+    // Shared, so that it is still there to run should no thread start.
+    auto task = std::make_shared<std::function<void()>>(std::move(fn));
     try {
-      worker->thread = std::thread([this, worker, fn = std::move(fn)] {
-        fn();
+      worker->thread = std::thread([this, worker, task] {
+        (*task)();
         std::lock_guard<std::mutex> guard(mutex_);
         worker->finished = true;
         --running_;
@@ -154,7 +156,7 @@ class ConnectionThreads : public httplib::TaskQueue {
       workers_.erase(worker);
       --running_;
       lock.unlock();
-      fn();
+      (*task)();
     }
   }
 
