@@ -2,14 +2,16 @@
 
 #include <httplib.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <semaphore>
 #ifdef _WIN32
@@ -200,7 +202,9 @@ class GuardedServer : public httplib::Server {
   socket_t ListenSocket() const { return svr_sock_; }
 
  private:
-  // Each connection is read through a DeadlineStream, for one request.
+  // Each connection is read through a DeadlineStream, for one request: a
+  // body refused unread must never be taken for a next request, and the
+  // deadline is then the connection's.
   bool process_and_close_socket(socket_t sock) override {
     int yes = 1;
     // Answers go out as soon as they are written, without Nagle's delay.
