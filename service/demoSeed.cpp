@@ -11,6 +11,7 @@
 #include "service/answerWriter.h"
 #include "service/demoLogo.h"
 #include "service/recordTables.h"
+#include "service/storedFiles.h"
 
 namespace velmora {
 namespace {
@@ -514,7 +515,7 @@ bool SeedActivity(SeedState& st, int year, long long period, bool closedPeriod, 
                                  Day(year, month, day) + " 10:" + S(10 + k) + ":00", matched ? "2" : "0", "",
                                  S(docNumber++), "0", "0", matched ? "1" : "0", S(engage), matched ? invDay : "", "0",
                                  S(pdf.size())});
-      if (id <= 0 || !WriteFileWhole(st.core.DocumentPath(id), pdf)) return false;
+      if (id <= 0 || !WriteStoredFile(st.core.DocumentPath(id), pdf)) return false;
       if (info.Insert({sub, S(id), S(contact), "", label, S(family), number, R(ttc), R(vat), Day(year, month, 28),
                        invDay, sale ? "0" : "1", "0"}) <= 0)
         return false;
@@ -698,7 +699,7 @@ bool SeedDemo(ServiceCore& core, const DemoPasswords& passwords, std::vector<Dem
     SeedState st(*conn, core, id);
     st.rng.s = 1000u + static_cast<uint32_t>(index) * 7919u;
     if (!SeedSubscriberData(st, s, year)) return fail(s.login);
-    if (logo && !WriteFileWhole(core.LogoPath(id), std::string_view(reinterpret_cast<const char*>(kDemoLogoJpeg),
+    if (logo && !WriteStoredFile(core.LogoPath(id), std::string_view(reinterpret_cast<const char*>(kDemoLogoJpeg),
                                                                       sizeof kDemoLogoJpeg)))
       return fail("logo");
     ++index;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <sstream>
 
-#include "protocol/saveFile.h"
+#include "service/storedFiles.h"
 
 namespace velmora {
 namespace {
@@ -77,18 +77,10 @@ std::optional<PasswordVault::Key> PasswordVault::LoadOrCreateKey(const std::stri
       error = "no random source for a new key";
       return std::nullopt;
     }
-    // Readable by its owner only from the moment it carries the key.
-    SaveFile file{fs::path(path)};
-    const std::string hex = ToHex(key.data(), key.size()) + "\n";
-    bool written = file.Open() && file.Write(hex);
-    if (written) {
-      file.ReleaseStream();
-      fs::permissions(file.tempPath(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace,
-                      ec);
-      written = file.Commit();
-    }
-    if (!written) {
-      error = "cannot write key file: " + path + " (" + file.error() + ")";
+    // Readable by its owner only before it carries the key.
+    std::string why;
+    if (!WritePrivateFile(fs::path(path), ToHex(key.data(), key.size()) + "\n", why)) {
+      error = "cannot write key file: " + path + " (" + why + ")";
       return std::nullopt;
     }
     return key;

@@ -10,6 +10,7 @@
 #include "service/commands/commandTable.h"
 #include "service/commands/sections.h"
 #include "service/recordTables.h"
+#include "service/storedFiles.h"
 
 namespace velmora {
 
@@ -75,7 +76,7 @@ ServiceReply UploadDocument(CommandContext& ctx) {
       return ctx.Fail(kErrInternal, "Erreur interne du service : document non enregistré.");
   }
   const std::string path = ctx.core.DocumentPath(id);
-  if (!WriteFileWhole(path, part->content))
+  if (!WriteStoredFile(path, part->content))
     return ctx.Fail(kErrInternal, "Erreur interne du service : fichier non enregistré.");
   ctx.writtenFile = path;
   PayloadXml xml;

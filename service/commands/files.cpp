@@ -5,6 +5,7 @@
 #include "service/answerWriter.h"
 #include "service/commands/commandContext.h"
 #include "service/commands/commandTable.h"
+#include "service/storedFiles.h"
 
 namespace velmora {
 
@@ -30,7 +31,7 @@ ServiceReply UploadLogo(CommandContext& ctx) {
   SqlStatement u(ctx.conn.Raw(), "UPDATE subscribers SET logo = 1 WHERE id = ?");
   u.Bind(1, static_cast<int64_t>(ctx.subscriberId));
   if (!u.Run()) return ctx.Fail(kErrInternal, "Erreur interne du service : logo non enregistré.");
-  if (!WriteFileWhole(ctx.core.LogoPath(ctx.subscriberId), part->content))
+  if (!WriteStoredFile(ctx.core.LogoPath(ctx.subscriberId), part->content))
     return ctx.Fail(kErrInternal, "Erreur interne du service : logo non enregistré.");
   PayloadXml xml;
   xml.Element("subs_id", ctx.subscriberId);

@@ -1,5 +1,6 @@
 // Session commands: sign-in (1), opening a subscriber's data (105), the
 // reload of a fiscal period (99) and the password change (200).
+#include "protocol/cp1252.h"
 #include "service/answerWriter.h"
 #include "service/commands/commandContext.h"
 #include "service/commands/commandTable.h"
@@ -62,14 +63,33 @@ ServiceReply PeriodReload(CommandContext& ctx) {
   return ctx.Success(xml);
 }
 
+// Why a new password cannot be kept, "" when it can. Every request is
+// signed over the password's Windows-1252 bytes, so a character without
+// one would sign as "?" and "?" would open the account: refused, as are
+// control characters (C0, DEL, C1). The length counts characters.
+std::string_view PasswordRefusal(std::string_view utf8) {
+  if (utf8.empty()) return "Le nouveau mot de passe ne peut pas être vide.";
+  if (!IsValidUtf8(utf8)) return "Le nouveau mot de passe contient des caractères non permis.";
+  size_t characters = 0;
+  for (size_t i = 0; i < utf8.size(); ++characters) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::string_view character = utf8.substr(i, length);
+    i += length;
+    const bool c1 = lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0;
+    if (lead < 0x20 || lead == 0x7F || c1)
+      return "Le nouveau mot de passe contient des caractères non permis.";
+    if (length > 1 && Utf8ToCp1252(character) == "?")
+      return "Le nouveau mot de passe contient un caractère non pris en charge (lettres, chiffres et symboles "
+             "d'Europe occidentale seulement).";
+  }
+  if (characters > 128) return "Le nouveau mot de passe est trop long (128 caractères au plus).";
+  return {};
+}
+
 ServiceReply ChangePassword(CommandContext& ctx) {
   std::string fresh(Trim(ctx.data.child("newpassword").text().get()));
-  if (fresh.empty()) return ctx.Fail(kErrInvalid, "Le nouveau mot de passe ne peut pas être vide.");
-  if (fresh.size() > 128)
-    return ctx.Fail(kErrInvalid, "Le nouveau mot de passe est trop long (128 caractères au plus).");
-  for (char c : fresh)
-    if (static_cast<unsigned char>(c) < 0x20)
-      return ctx.Fail(kErrInvalid, "Le nouveau mot de passe contient des caractères non permis.");
+  if (const std::string_view refusal = PasswordRefusal(fresh); !refusal.empty()) return ctx.Fail(kErrInvalid, refusal);
   std::string sealed = ctx.core.SealPassword(fresh, ctx.login);
   if (sealed.empty()) return ctx.Fail(kErrInternal, "Erreur interne du service : chiffrement impossible.");
   SqlStatement u(ctx.conn.Raw(), "UPDATE accounts SET password_sealed = ? WHERE id = ?");
