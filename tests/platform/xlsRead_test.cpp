@@ -148,7 +148,10 @@ std::string CompoundFile(std::string stream) {
 class XlsFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / "velmora_xls_test";
+    // ctest runs each case in its own process at the same time as the
+    // others: a folder shared by name would be removed under a running case.
+    dir_ = std::filesystem::temp_directory_path() /
+           (std::string("velmora_xls_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
