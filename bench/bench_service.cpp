@@ -101,7 +101,7 @@ void BM_LoginAnswer_BaselineRowsOnly(benchmark::State& state) {
          {"SELECT * FROM scandocs", "SELECT * FROM docinfo", "SELECT * FROM bankflows", "SELECT * FROM journal",
           "SELECT * FROM clients", "SELECT * FROM invoices", "SELECT * FROM jobs", "SELECT * FROM match_lines",
           "SELECT * FROM posts", "SELECT * FROM account_codes"}) {
-      SqlStatement q(conn->Raw(), sql);
+      SqlStatement q(*conn, sql);
       while (q.Step())
         for (int c = 0; c < q.Columns(); ++c) cells += q.Text(c).size();
     }

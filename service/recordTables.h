@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "service/answerWriter.h"
-#include "service/sqliteDb.h"
+#include "service/storage.h"
 
 namespace velmora {
 
@@ -54,8 +54,9 @@ const TableDef& GroupTable();
 const TableDef& FuncSupportTable();
 const TableDef& SubscriberTable();
 
-// Creates every table and index that does not exist yet.
-bool CreateSchema(SqlConnection& conn);
+// The record tables' definitions in the neutral dialect (SqlDialect::Ddl),
+// for the schema's first migration (service/schema.cpp).
+std::vector<std::string> RecordTablesDdl();
 
 // Writes <section><item>..</item>...</section> for the rows selected by
 // "WHERE <where> ORDER BY <order>", where's "?" bound in order to params.

@@ -85,14 +85,14 @@ class ServiceE2E : public ::testing::Test {
 
   static long long Count(const std::string& sql, long long param) {
     auto conn = core->Pool().Acquire();
-    SqlStatement q(conn->Raw(), sql);
+    SqlStatement q(*conn, sql);
     q.Bind(1, static_cast<int64_t>(param));
     return q.Step() ? q.Int(0) : -1;
   }
 
   static int SubscriberId(const std::string& login) {
     auto conn = core->Pool().Acquire();
-    SqlStatement q(conn->Raw(), "SELECT id FROM subscribers WHERE login = ?");
+    SqlStatement q(*conn, "SELECT id FROM subscribers WHERE login = ?");
     q.Bind(1, login);
     return q.Step() ? static_cast<int>(q.Int(0)) : 0;
   }
@@ -299,7 +299,7 @@ TEST_F(ServiceE2E, PasswordChangeReplacesTheOldOne) {
   EXPECT_EQ(Send(Envelope("menuiserie", fresh, 200, "<newpassword>  </newpassword>")).code, kErrInvalid);
   // Stored sealed, never in clear.
   auto conn = core->Pool().Acquire();
-  SqlStatement q(conn->Raw(), "SELECT password_sealed FROM accounts WHERE login = 'menuiserie'");
+  SqlStatement q(*conn, "SELECT password_sealed FROM accounts WHERE login = 'menuiserie'");
   ASSERT_TRUE(q.Step());
   EXPECT_EQ(q.Text(0).find(fresh), std::string::npos);
   ASSERT_EQ(Send(Envelope("menuiserie", fresh, 200, "<newpassword>" + old + "</newpassword>")).code, 0);
@@ -401,7 +401,7 @@ TEST_F(ServiceE2E, ClosedPeriodRefusesDeletingAndUploading) {
   long long oldDoc = 0;
   {
     auto conn = core->Pool().Acquire();
-    SqlStatement ins(conn->Raw(),
+    SqlStatement ins(*conn,
                      "INSERT INTO scandocs (subscriber_id, name, date_creation, status, number) VALUES (?, 'ancien.pdf', "
                      "?, 0, 999)");
     ins.Bind(1, sid).Bind(2, std::to_string(DemoYear() - 1) + "-06-15 10:00:00");
