@@ -4,7 +4,7 @@
 #include <libpq-fe.h>
 
 #include <charconv>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "service/storage.h"

@@ -199,6 +199,12 @@ std::string SelectList(const TableDef& def) {
   return sql;
 }
 
+// "1" (every row) is not a condition PostgreSQL takes: no WHERE then.
+std::string WhereClause(std::string_view where) {
+  if (where == "1") return {};
+  return " WHERE " + std::string(where);
+}
+
 // One item from the row's columns, starting at column first.
 void AppendItem(const TableDef& def, const SqlStatement& stmt, int first, std::string& out, long long& rowId) {
   char num[32];
@@ -256,8 +262,7 @@ void AppendItem(const TableDef& def, const SqlStatement& stmt, int first, std::s
 
 bool WriteSection(SqlConnection& conn, const TableDef& def, PayloadXml& xml, const char* where,
                   std::initializer_list<long long> params, const char* order, const RowHook& hook) {
-  const std::string sql =
-      "SELECT " + SelectList(def) + " FROM " + def.table + " WHERE " + where + " ORDER BY " + order;
+  const std::string sql = "SELECT " + SelectList(def) + " FROM " + def.table + WhereClause(where) + " ORDER BY " + order;
   SqlStatement stmt(conn, sql);
   int index = 1;
   for (long long p : params) stmt.Bind(index++, static_cast<int64_t>(p));
@@ -279,7 +284,7 @@ bool CollectItems(SqlConnection& conn, const TableDef& def, const char* groupCol
                   std::initializer_list<long long> params, const char* order,
                   std::unordered_map<long long, std::string>& groups) {
   const std::string sql = std::string("SELECT \"") + groupColumn + "\", " + SelectList(def) + " FROM " + def.table +
-                          " WHERE " + where + " ORDER BY " + order;
+                          WhereClause(where) + " ORDER BY " + order;
   SqlStatement stmt(conn, sql);
   int index = 1;
   for (long long p : params) stmt.Bind(index++, static_cast<int64_t>(p));

@@ -60,7 +60,8 @@ std::vector<std::string> RecordTablesDdl();
 
 // Writes <section><item>..</item>...</section> for the rows selected by
 // "WHERE <where> ORDER BY <order>", where's "?" bound in order to params.
-// The where text is always a literal of the service, never outside input.
+// The where text is always a literal of the service, never outside input;
+// "1" selects every row.
 // A row hook may add children to an item before it closes (the lines of a
 // proposal or invoice); it gets the row's id and the statement positioned on it.
 using RowHook = std::function<void(long long id, const SqlStatement& row, PayloadXml& xml)>;

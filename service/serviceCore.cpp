@@ -48,6 +48,12 @@ std::unique_ptr<ServiceCore> ServiceCore::Open(const ServiceConfig& input, std::
     error = "no database file given";
     return nullptr;
   }
+  if (IsPostgresSpec(config.dbPath) && (config.dataDir.empty() || config.keyFile.empty())) {
+    // Several processes share one PostgreSQL database: they must share the
+    // stored files and the key too, so both are named, never guessed.
+    error = "a PostgreSQL database needs --data-dir and --key-file (the same for every process)";
+    return nullptr;
+  }
   if (config.dataDir.empty()) config.dataDir = config.dbPath + ".files";
   if (config.keyFile.empty()) config.keyFile = config.dbPath + ".key";
   std::error_code ec;

@@ -124,7 +124,8 @@ std::string SqlDialect::NumberedPlaceholders(std::string_view sql) {
   out.reserve(sql.size() + 16);
   int n = 0;
   char quote = 0;  // inside '...' or "..." a "?" is text, not a parameter
-  for (char c : sql) {
+  for (size_t i = 0; i < sql.size(); ++i) {
+    const char c = sql[i];
     if (quote != 0) {
       if (c == quote) quote = 0;
       out += c;
@@ -132,7 +133,9 @@ std::string SqlDialect::NumberedPlaceholders(std::string_view sql) {
       quote = c;
       out += c;
     } else if (c == '?') {
+      // "?NNN" names its parameter; a bare "?" takes the next number.
       out += '$';
+      if (i + 1 < sql.size() && sql[i + 1] >= '0' && sql[i + 1] <= '9') continue;
       out += std::to_string(++n);
     } else {
       out += c;
