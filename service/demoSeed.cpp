@@ -671,6 +671,18 @@ bool SeedDemo(ServiceCore& core, const DemoPasswords& passwords, std::vector<Dem
     error = std::string("demo seed failed: ") + what + ": " + conn->LastError();
     return false;
   };
+  {
+    // Processes started with --demo at once over one server: the schema's
+    // row is locked until the seed commits, so the later one finds the
+    // accounts and seeds nothing.
+    SqlStatement lock(*conn, std::string("SELECT version FROM schema_version") + SqlDialect::ForUpdate(conn->Backend()));
+    SqlStatement any(*conn, "SELECT COUNT(*) FROM accounts");
+    if (!lock.Run() || !any.Step()) return fail("accounts");
+    if (any.Int(0) != 0) {
+      error = "the database already holds accounts; --demo seeds only an empty database";
+      return false;
+    }
+  }
   if (!SeedReference(*conn)) return fail("reference data");
 
   RowInserter groups(*conn, GroupTable(), {"name"});
