@@ -155,6 +155,7 @@ ServiceReply ServiceCore::RunCommand(std::string_view body, const std::vector<Up
   // a failed sign-in counts whatever becomes of the command.
   const char* kBadLogin = "Identifiant ou mot de passe incorrect.";
   const LoginState state = ReadLoginState(*conn, run.login);
+  if (state.failed) return Error(command, kErrInternal, "Erreur interne du service : base de données indisponible.");
   if (state.locked) return Error(command, kErrLogin, kBadLogin);
   {
     SqlStatement q(*conn, "SELECT id, kind, ref_id, name, password_sealed FROM accounts WHERE login = ?");
@@ -250,8 +251,8 @@ ServiceCore::LoginState ServiceCore::ReadLoginState(SqlConnection& conn, const s
     state.known = true;
     state.locked = q.Int(0) >= kMaxFailures && NowSeconds() < q.Int(1);
   } else if (q.Failed()) {
-    // Without the store the sign-in cannot be counted: refused, as locked.
-    state.locked = true;
+    // Without the store the sign-in cannot be counted: refused.
+    state.failed = true;
   }
   return state;
 }
@@ -299,7 +300,7 @@ ServiceReply ServiceCore::HandleUpdateDownload(std::string_view login, std::stri
   auto conn = pool_.Acquire();
   if (!conn) return r;
   const LoginState state = ReadLoginState(*conn, who);
-  if (state.locked) return r;
+  if (state.locked || state.failed) return r;
   SqlStatement q(*conn, "SELECT password_sealed FROM accounts WHERE login = ?");
   q.Bind(1, login);
   if (login.empty() || !q.Step()) {

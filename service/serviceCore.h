@@ -106,6 +106,7 @@ class ServiceCore {
   struct LoginState {
     bool known = false;   // the login has failures counted
     bool locked = false;  // refused whatever password comes
+    bool failed = false;  // the store did not answer: nothing can be counted
   };
   LoginState ReadLoginState(SqlConnection& conn, const std::string& login);
   void NoteLoginResult(SqlConnection& conn, const std::string& login, const LoginState& state, bool ok);

@@ -105,6 +105,12 @@ bool PgCluster::Start(std::string& error) {
     if (Run(Quote(bin_ + "/pg_ctl") + " -D " + Quote(data) + " -l " + Quote((folder_ / "server.log").string()) +
             " -w -t 60 -o " + Quote(options) + " start")) {
       server_ = "postgresql://velmora@127.0.0.1:" + std::to_string(port);
+      // Should this process die (a crash, a kill), the watcher stops the
+      // server and removes its folder a second later.
+      const std::string stop = asUser_ + Quote(bin_ + "/pg_ctl") + " -D " + Quote(data) + " -m immediate stop";
+      const std::string watcher = "while kill -0 " + std::to_string(::getpid()) + " 2>/dev/null; do sleep 1; done; " +
+                                  "cd / && test -d " + Quote(data) + " && " + stop + "; rm -rf " + Quote(folder_.string());
+      std::system(("(" + watcher + ") </dev/null >/dev/null 2>&1 &").c_str());
       return true;
     }
   }

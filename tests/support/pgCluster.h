@@ -3,10 +3,22 @@
 // folder, on a free loopback port, stopped and removed with the object.
 // Run as root, the server runs as an unprivileged user (postgres, else
 // nobody) that owns the folder, since PostgreSQL refuses to run as root.
+// A watcher stops the server and removes the folder should the test
+// process die without doing it.
 // When VELMORA_TEST_POSTGRES names a server (postgresql://user@host:port),
 // that one is used instead and nothing is started.
 #include <filesystem>
+#include <ostream>
 #include <string>
+
+#include "service/storage.h"
+
+namespace velmora {
+// Test names and messages say the store, not its bytes.
+inline void PrintTo(SqlBackend backend, std::ostream* os) {
+  *os << (backend == SqlBackend::Postgres ? "PostgreSQL" : "SQLite");
+}
+}  // namespace velmora
 
 namespace velmora::testing {
 
