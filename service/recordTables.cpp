@@ -308,19 +308,21 @@ std::string InsertSql(const TableDef& def, const std::vector<std::string>& colum
   for (size_t i = 0; i < columns.size(); ++i) sql += (i ? ", \"" : "\"") + columns[i] + "\"";
   sql += ") VALUES (";
   for (size_t i = 0; i < columns.size(); ++i) sql += i ? ", ?" : "?";
-  return sql + ")";
+  // The new id comes with the insert (both stores): no second round trip.
+  return sql + ") RETURNING id";
 }
 }  // namespace
 
 RowInserter::RowInserter(SqlConnection& conn, const TableDef& def, std::vector<std::string> columns)
-    : conn_(conn), columns_(std::move(columns)), stmt_(conn, InsertSql(def, columns_)) {}
+    : columns_(std::move(columns)), stmt_(conn, InsertSql(def, columns_)) {}
 
 long long RowInserter::Insert(const std::vector<std::string>& values) {
   if (!stmt_.Ok() || values.size() != columns_.size()) return 0;
   stmt_.Reset();
   for (size_t i = 0; i < values.size(); ++i) stmt_.Bind(static_cast<int>(i + 1), values[i]);
-  if (!stmt_.Run()) return 0;
-  return conn_.LastInsertId();
+  if (!stmt_.Step()) return 0;
+  const long long id = stmt_.Int(0);
+  return stmt_.Run() ? id : 0;
 }
 
 }  // namespace velmora

@@ -86,7 +86,6 @@ class RowInserter {
   long long Insert(const std::vector<std::string>& values);
 
  private:
-  SqlConnection& conn_;
   std::vector<std::string> columns_;
   SqlStatement stmt_;
 };

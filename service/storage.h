@@ -140,7 +140,11 @@ class SqlTransaction {
 // - types in table definitions: write {id} for the row id the store assigns,
 //   {int} for integers (64 bits on both), {real} for doubles, {blob} for
 //   bytes; booleans are {int} 0/1 on both, so no query depends on a boolean
-//   type or its case;
+//   type or its case. PostgreSQL's identity does not see ids given
+//   explicitly: a table whose rows are given their ids (folders) never also
+//   gets rows numbered by the store;
+// - new ids: "INSERT ... RETURNING id" on both (LastInsertId costs
+//   PostgreSQL a second round trip);
 // - blobs: bytea on PostgreSQL, bound and read as raw bytes by the statement;
 // - row locks: " FOR UPDATE" on PostgreSQL, nothing on SQLite (its write
 //   transaction already excludes every other writer);
