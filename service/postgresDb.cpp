@@ -161,6 +161,12 @@ class PostgresConnection final : public ConnectionBackend {
   }
 
   PGconn* Raw() const { return conn_; }
+  bool Reconnect() {
+    PQreset(conn_);
+    if (PQstatus(conn_) != CONNECTION_OK) return false;
+    PQsetClientEncoding(conn_, "UTF8");
+    return true;
+  }
   // Takes the result's outcome; true for success. A COMMIT of a transaction
   // that had failed answers "ROLLBACK": that is a failure.
   bool Finish(PGresult* r, bool commit) {
@@ -208,8 +214,20 @@ int PostgresStatement::Step() {
       formats.push_back(p.format);
       types.push_back(p.type);
     }
-    result_ = PQexecParams(conn_.Raw(), sql_.c_str(), static_cast<int>(params_.size()), types.data(), values.data(),
-                           lengths.data(), formats.data(), 0);
+    // Outside a transaction nothing is lost by reconnecting: a connection
+    // the server dropped (a restart, an administrator) is opened again and
+    // the statement sent once more.
+    const bool idle = PQtransactionStatus(conn_.Raw()) == PQTRANS_IDLE;
+    if (PQstatus(conn_.Raw()) == CONNECTION_BAD && idle) conn_.Reconnect();
+    auto send = [&] {
+      return PQexecParams(conn_.Raw(), sql_.c_str(), static_cast<int>(params_.size()), types.data(), values.data(),
+                          lengths.data(), formats.data(), 0);
+    };
+    result_ = send();
+    if (PQstatus(conn_.Raw()) == CONNECTION_BAD && idle && conn_.Reconnect()) {
+      PQclear(result_);
+      result_ = send();
+    }
     const ExecStatusType status = PQresultStatus(result_);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
       conn_.NoteError(result_);

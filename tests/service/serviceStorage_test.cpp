@@ -194,6 +194,23 @@ TEST_P(Storage, TheSchemaIsUpgradedByItsMigrations) {
   EXPECT_NE(error.find("newer"), std::string::npos) << error;
 }
 
+TEST_P(Storage, AConnectionTheServerDroppedIsOpenedAgain) {
+  if (GetParam() != SqlBackend::Postgres) GTEST_SKIP() << "a SQLite file is not a server";
+  SqlConnection conn(spec), admin(spec);
+  ASSERT_TRUE(conn.Ok() && admin.Ok()) << conn.LastError();
+  SqlStatement pid(conn, "SELECT pg_backend_pid()");
+  ASSERT_TRUE(pid.Step());
+  SqlStatement kill(admin, "SELECT pg_terminate_backend(CAST(? AS INTEGER))");
+  kill.Bind(1, pid.Int(0));
+  ASSERT_TRUE(kill.Run()) << admin.LastError();
+  // The next statement, outside a transaction, finds the server again.
+  SqlStatement q(conn, "SELECT 41 + 1");
+  ASSERT_TRUE(q.Step()) << conn.LastError();
+  EXPECT_EQ(q.Int(0), 42);
+  SqlTransaction txn(conn, true);
+  EXPECT_TRUE(txn.Ok());
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, Storage, ::testing::Values(SqlBackend::Sqlite, SqlBackend::Postgres),
                          [](const ::testing::TestParamInfo<SqlBackend>& info) {
                            return info.param == SqlBackend::Postgres ? "PostgreSQL" : "SQLite";
