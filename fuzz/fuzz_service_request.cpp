@@ -53,9 +53,10 @@ struct Fixture {
   fs::path dir;
   ServiceConfig config;
   std::unique_ptr<ServiceCore> core;     // signed requests
-  std::unique_ptr<ServiceCore> rawCore;  // raw requests (their failed sign-ins lock logins there only)
+  std::unique_ptr<ServiceCore> rawCore;  // raw requests
   std::vector<DemoLogin> logins;
   sqlite3* snapshot = nullptr;  // the seeded database, in memory
+  sqlite3* live = nullptr;      // the service's database file
   std::map<fs::path, std::string> seededLogos;
   long long lastSeededDoc = 0;
 
@@ -77,11 +78,14 @@ struct Fixture {
 
     auto conn = core->Pool().Acquire();
     if (!conn) Die("no connection");
-    SqlStatement q(conn->Raw(), "SELECT COALESCE(MAX(id), 0) FROM scandocs");
+    SqlStatement q(*conn, "SELECT COALESCE(MAX(id), 0) FROM scandocs");
     if (!q.Step()) Die("no scandocs");
     lastSeededDoc = q.Int(0);
     if (sqlite3_open(":memory:", &snapshot) != SQLITE_OK) Die("no memory database");
-    Copy(conn->Raw(), snapshot);
+    // The store's own handle is not reachable through the storage
+    // interface: the backup goes through a handle of the fuzzer's.
+    if (sqlite3_open(config.dbPath.c_str(), &live) != SQLITE_OK) Die("cannot open the database file");
+    Copy(live, snapshot);
     for (const auto& entry : fs::directory_iterator(fs::path(config.dataDir) / "logos"))
       seededLogos[entry.path()] = *ReadFileBytes(entry.path().string());
   }
@@ -90,6 +94,7 @@ struct Fixture {
     rawCore.reset();
     core.reset();
     if (snapshot != nullptr) sqlite3_close(snapshot);
+    if (live != nullptr) sqlite3_close(live);
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
@@ -109,11 +114,7 @@ struct Fixture {
 
   // Puts the database and the stored files back as seeded.
   void Restore() {
-    {
-      auto conn = core->Pool().Acquire();
-      if (!conn) Die("no connection");
-      Copy(snapshot, conn->Raw());
-    }
+    Copy(snapshot, live);
     std::error_code ec;
     for (long long id = lastSeededDoc + 1; id <= lastSeededDoc + 8; ++id) fs::remove(core->DocumentPath(id), ec);
     for (const auto& entry : fs::directory_iterator(fs::path(config.dataDir) / "logos", ec))
@@ -174,6 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const ServiceReply reply = f.rawCore->HandleCommand(in.substr(1));
     CheckReply(reply, false);
     if (reply.code == 0) f.Restore();
+    // Failed sign-ins are counted in the database: the raw requests' must
+    // not lock the demo logins for the signed ones.
+    sqlite3_exec(f.live, "DELETE FROM login_failures", nullptr, nullptr, nullptr);
     return 0;
   }
 

@@ -228,7 +228,7 @@ bool Exec(SqlStatement& st) { return st.Run(); }
 // every subscriber. Seeded once.
 bool SeedReference(SqlConnection& conn) {
   {
-    SqlStatement q(conn.Raw(), "SELECT COUNT(*) FROM account_codes");
+    SqlStatement q(conn, "SELECT COUNT(*) FROM account_codes");
     if (q.Step() && q.Int(0) > 0) return true;
   }
   RowInserter acc(conn, AccountCodeTable(),
@@ -242,18 +242,18 @@ bool SeedReference(SqlConnection& conn) {
       return false;
   }
   for (const char* rate : {"0", "2.1", "5.5", "10", "20"}) {
-    SqlStatement q(conn.Raw(), "INSERT INTO vat_rates (rate) VALUES (?)");
+    SqlStatement q(conn, "INSERT INTO vat_rates (rate) VALUES (?)");
     q.Bind(1, rate);
     if (!Exec(q)) return false;
   }
   int position = 0;
   for (const auto& f : kFamilies) {
-    SqlStatement q(conn.Raw(), "INSERT INTO folders (id, parent_id, \"desc\", position) VALUES (?, 0, ?, ?)");
+    SqlStatement q(conn, "INSERT INTO folders (id, parent_id, \"desc\", position) VALUES (?, 0, ?, ?)");
     q.Bind(1, f.id).Bind(2, f.desc).Bind(3, position++);
     if (!Exec(q)) return false;
   }
   for (const auto& f : kSubTypes) {
-    SqlStatement q(conn.Raw(), "INSERT INTO folders (id, parent_id, \"desc\", position) VALUES (?, ?, ?, ?)");
+    SqlStatement q(conn, "INSERT INTO folders (id, parent_id, \"desc\", position) VALUES (?, ?, ?, ?)");
     q.Bind(1, f.id).Bind(2, f.id / 10).Bind(3, f.desc).Bind(4, position++);
     if (!Exec(q)) return false;
   }
@@ -261,12 +261,12 @@ bool SeedReference(SqlConnection& conn) {
   for (const auto& n : kNaf)
     if (naf.Insert({n[0], n[1]}) <= 0) return false;
   {
-    SqlStatement q(conn.Raw(), "INSERT INTO whats_new (build, rtf) VALUES (205, ?)");
+    SqlStatement q(conn, "INSERT INTO whats_new (build, rtf) VALUES (205, ?)");
     q.BindBlob(1, kWhatsNewRtf);
     if (!Exec(q)) return false;
   }
   {
-    SqlStatement q(conn.Raw(), "INSERT INTO folder_help (id, version, content) VALUES (1, 1, ?)");
+    SqlStatement q(conn, "INSERT INTO folder_help (id, version, content) VALUES (1, 1, ?)");
     q.BindBlob(1, Utf8ToCp1252(FolderHelpXml()));
     if (!Exec(q)) return false;
   }
@@ -584,12 +584,12 @@ bool SeedActivity(SeedState& st, int year, long long period, bool closedPeriod, 
 bool RunningBalances(SqlConnection& conn, long long period, double& balance) {
   std::vector<std::pair<long long, double>> moves;
   {
-    SqlStatement q(conn.Raw(), "SELECT id, credit - debit FROM bankflows WHERE fiscal_period_id = ? ORDER BY date1, id");
+    SqlStatement q(conn, "SELECT id, credit - debit FROM bankflows WHERE fiscal_period_id = ? ORDER BY date1, id");
     q.Bind(1, static_cast<int64_t>(period));
     while (q.Step()) moves.push_back({q.Int(0), q.Real(1)});
     if (q.Failed()) return false;
   }
-  SqlStatement u(conn.Raw(), "UPDATE bankflows SET balance = ? WHERE id = ?");
+  SqlStatement u(conn, "UPDATE bankflows SET balance = ? WHERE id = ?");
   for (const auto& [id, move] : moves) {
     balance = std::round((balance + move) * 100.0) / 100.0;
     u.Reset();
@@ -672,6 +672,18 @@ bool SeedDemo(ServiceCore& core, const DemoPasswords& passwords, std::vector<Dem
     error = std::string("demo seed failed: ") + what + ": " + conn->LastError();
     return false;
   };
+  {
+    // Processes started with --demo at once over one server: the schema's
+    // row is locked until the seed commits, so the later one finds the
+    // accounts and seeds nothing.
+    SqlStatement lock(*conn, std::string("SELECT version FROM schema_version") + SqlDialect::ForUpdate(conn->Backend()));
+    SqlStatement any(*conn, "SELECT COUNT(*) FROM accounts");
+    if (!lock.Run() || !any.Step()) return fail("accounts");
+    if (any.Int(0) != 0) {
+      error = "the database already holds accounts; --demo seeds only an empty database";
+      return false;
+    }
+  }
   if (!SeedReference(*conn)) return fail("reference data");
 
   RowInserter groups(*conn, GroupTable(), {"name"});

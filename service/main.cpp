@@ -1,5 +1,6 @@
-// velmora-service: the local service. Serves the client's protocol on a
-// loopback address from one SQLite database and a data folder.
+// velmora-service: the local service. Serves the client's protocol from one
+// database (a SQLite file, or PostgreSQL shared by several processes) and a
+// data folder.
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -15,9 +16,11 @@
 namespace {
 
 const char* kUsage =
-    "usage: velmora-service --listen HOST:PORT --db FILE [options]\n"
-    "  --listen HOST:PORT        address to serve (loopback by default: 127.0.0.1:8080)\n"
+    "usage: velmora-service --listen HOST:PORT --db FILE|postgresql://USER@HOST/DBNAME [options]\n"
+    "  --listen HOST:PORT        address to serve (loopback by default: 127.0.0.1:8080; port 0: any free one)\n"
     "  --db FILE                 SQLite database (created when missing)\n"
+    "  --db postgresql://...     PostgreSQL database (several processes may share it; then\n"
+    "                            --data-dir and --key-file are required and shared too)\n"
     "  --data-dir DIR            stored files (default: FILE.files)\n"
     "  --key-file FILE           password key, 64 hex digits (default: FILE.key, created when missing)\n"
     "  --settings FILE           settings file (name = value lines, see service/README.md)\n"
@@ -92,7 +95,8 @@ int main(int argc, char** argv) {
   const size_t colon = listen.rfind(':');
   int port = colon == std::string::npos ? 0 : std::atoi(listen.c_str() + colon + 1);
   std::string host = colon == std::string::npos ? listen : listen.substr(0, colon);
-  if (port <= 0 || port > 65535 || host.empty()) {
+  // Port 0: any free port, printed below (tests and scripts read it there).
+  if (colon == std::string::npos || port < 0 || port > 65535 || host.empty()) {
     std::fprintf(stderr, "velmora-service: --listen wants HOST:PORT\n");
     return 2;
   }
@@ -115,12 +119,16 @@ int main(int argc, char** argv) {
   if (demo) {
     if (core->IsEmpty()) {
       std::vector<DemoLogin> logins;
-      if (!SeedDemo(*core, demoPasswords, logins, error)) {
+      if (SeedDemo(*core, demoPasswords, logins, error)) {
+        std::printf("Société de démonstration prête. Identifiants :\n");
+        std::fputs(DemoLoginLines(logins).c_str(), stdout);
+      } else if (core->IsEmpty()) {
         std::fprintf(stderr, "velmora-service: %s\n", error.c_str());
         return 1;
+      } else {
+        // Another process over the same server seeded it meanwhile.
+        std::printf("La base contient déjà des comptes : démonstration non réinstallée.\n");
       }
-      std::printf("Société de démonstration prête. Identifiants :\n");
-      std::fputs(DemoLoginLines(logins).c_str(), stdout);
     } else {
       std::printf("La base contient déjà des comptes : démonstration non réinstallée.\n");
     }

@@ -41,8 +41,8 @@ TableDef Table(const char* table, std::vector<FieldDef> internal, std::vector<Fi
 const char* SqlType(K kind) {
   switch (kind) {
     case K::Int:
-    case K::Bool: return "INTEGER NOT NULL DEFAULT 0";
-    case K::Real: return "REAL NOT NULL DEFAULT 0";
+    case K::Bool: return "{int} NOT NULL DEFAULT 0";
+    case K::Real: return "{real} NOT NULL DEFAULT 0";
     default: return "TEXT NOT NULL DEFAULT ''";
   }
 }
@@ -50,7 +50,7 @@ const char* SqlType(K kind) {
 bool IsStored(const FieldDef& f) { return f.kind != K::Blank; }
 
 std::string CreateSql(const TableDef& def) {
-  std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + def.table + " (id INTEGER PRIMARY KEY";
+  std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + def.table + " (id {id}";
   for (const auto* list : {&def.fields, &def.internal})
     for (const auto& f : *list) {
       if (!IsStored(f) || std::string_view(f.name) == "id") continue;
@@ -166,47 +166,15 @@ const TableDef& SubscriberTable() {
   return t;
 }
 
-bool CreateSchema(SqlConnection& conn) {
-  bool ok = true;
+std::vector<std::string> RecordTablesDdl() {
+  std::vector<std::string> out;
   for (const TableDef* def :
        {&FiscalPeriodTable(), &AccountCodeTable(), &ActivityCodeTable(), &PostTable(), &CategoryTable(),
         &ClientTable(), &BudgetTable(), &ScandocTable(), &DocinfoTable(), &ProposalTable(), &InvoiceTable(),
         &JobTable(), &BankflowTable(), &JournalTable(), &MatchTable(), &InitialPostTable(), &GroupTable(),
         &FuncSupportTable(), &SubscriberTable()})
-    ok = conn.Exec(CreateSql(*def)) && ok;
-  static const char* kExtra[] = {
-      // Accounts: one login space for the three kinds; kind 0 super user,
-      // 1 functional support (ref_id = func_supports.id), 2 subscriber
-      // (ref_id = subscribers.id). The password is sealed, never clear.
-      "CREATE TABLE IF NOT EXISTS accounts (id INTEGER PRIMARY KEY, login TEXT NOT NULL UNIQUE, "
-      "kind INTEGER NOT NULL, ref_id INTEGER NOT NULL DEFAULT 0, name TEXT NOT NULL DEFAULT '', "
-      "password_sealed TEXT NOT NULL)",
-      "CREATE TABLE IF NOT EXISTS vat_rates (id INTEGER PRIMARY KEY, rate TEXT NOT NULL)",
-      "CREATE TABLE IF NOT EXISTS folders (id INTEGER PRIMARY KEY, parent_id INTEGER NOT NULL DEFAULT 0, "
-      "\"desc\" TEXT NOT NULL DEFAULT '', position INTEGER NOT NULL DEFAULT 0)",
-      // Texts served as files: the what's-new RTF per client build and the
-      // folder help document with its version.
-      "CREATE TABLE IF NOT EXISTS whats_new (build INTEGER PRIMARY KEY, rtf BLOB NOT NULL)",
-      "CREATE TABLE IF NOT EXISTS folder_help (id INTEGER PRIMARY KEY CHECK (id = 1), version INTEGER NOT NULL, "
-      "content BLOB NOT NULL)",
-      "CREATE INDEX IF NOT EXISTS ix_periods_sub ON fiscal_periods(subscriber_id)",
-      "CREATE INDEX IF NOT EXISTS ix_posts_sub ON posts(subscriber_id)",
-      "CREATE INDEX IF NOT EXISTS ix_categories_sub ON categories(subscriber_id)",
-      "CREATE INDEX IF NOT EXISTS ix_clients_sub ON clients(subscriber_id)",
-      "CREATE INDEX IF NOT EXISTS ix_budgets_sub ON budgets(subscriber_id, year)",
-      "CREATE INDEX IF NOT EXISTS ix_scandocs_sub ON scandocs(subscriber_id)",
-      "CREATE INDEX IF NOT EXISTS ix_docinfo_sub ON docinfo(subscriber_id)",
-      "CREATE INDEX IF NOT EXISTS ix_proposals_sub ON proposals(subscriber_id)",
-      "CREATE INDEX IF NOT EXISTS ix_invoices_sub ON invoices(subscriber_id)",
-      "CREATE INDEX IF NOT EXISTS ix_jobs_owner ON jobs(owner_kind, owner_id)",
-      "CREATE INDEX IF NOT EXISTS ix_bank_period ON bankflows(subscriber_id, fiscal_period_id)",
-      "CREATE INDEX IF NOT EXISTS ix_journal_period ON journal(subscriber_id, fiscal_period_id)",
-      "CREATE INDEX IF NOT EXISTS ix_match_period ON match_lines(subscriber_id, fiscal_period_id)",
-      "CREATE INDEX IF NOT EXISTS ix_initial_period ON initial_posts(subscriber_id, fiscal_period_id)",
-      "CREATE INDEX IF NOT EXISTS ix_subscribers_group ON subscribers(group_id)",
-  };
-  for (const char* sql : kExtra) ok = conn.Exec(sql) && ok;
-  return ok;
+    out.push_back(CreateSql(*def));
+  return out;
 }
 
 int SelectedColumn(const TableDef& def, std::string_view name) {
@@ -229,6 +197,12 @@ std::string SelectList(const TableDef& def) {
     sql += std::string("\"") + f.name + "\"";
   }
   return sql;
+}
+
+// "1" (every row) is not a condition PostgreSQL takes: no WHERE then.
+std::string WhereClause(std::string_view where) {
+  if (where == "1") return {};
+  return " WHERE " + std::string(where);
 }
 
 // One item from the row's columns, starting at column first.
@@ -288,9 +262,8 @@ void AppendItem(const TableDef& def, const SqlStatement& stmt, int first, std::s
 
 bool WriteSection(SqlConnection& conn, const TableDef& def, PayloadXml& xml, const char* where,
                   std::initializer_list<long long> params, const char* order, const RowHook& hook) {
-  const std::string sql =
-      "SELECT " + SelectList(def) + " FROM " + def.table + " WHERE " + where + " ORDER BY " + order;
-  SqlStatement stmt(conn.Raw(), sql);
+  const std::string sql = "SELECT " + SelectList(def) + " FROM " + def.table + WhereClause(where) + " ORDER BY " + order;
+  SqlStatement stmt(conn, sql);
   int index = 1;
   for (long long p : params) stmt.Bind(index++, static_cast<int64_t>(p));
   if (!stmt.Ok()) return false;
@@ -311,8 +284,8 @@ bool CollectItems(SqlConnection& conn, const TableDef& def, const char* groupCol
                   std::initializer_list<long long> params, const char* order,
                   std::unordered_map<long long, std::string>& groups) {
   const std::string sql = std::string("SELECT \"") + groupColumn + "\", " + SelectList(def) + " FROM " + def.table +
-                          " WHERE " + where + " ORDER BY " + order;
-  SqlStatement stmt(conn.Raw(), sql);
+                          WhereClause(where) + " ORDER BY " + order;
+  SqlStatement stmt(conn, sql);
   int index = 1;
   for (long long p : params) stmt.Bind(index++, static_cast<int64_t>(p));
   if (!stmt.Ok()) return false;
@@ -335,19 +308,21 @@ std::string InsertSql(const TableDef& def, const std::vector<std::string>& colum
   for (size_t i = 0; i < columns.size(); ++i) sql += (i ? ", \"" : "\"") + columns[i] + "\"";
   sql += ") VALUES (";
   for (size_t i = 0; i < columns.size(); ++i) sql += i ? ", ?" : "?";
-  return sql + ")";
+  // The new id comes with the insert (both stores): no second round trip.
+  return sql + ") RETURNING id";
 }
 }  // namespace
 
 RowInserter::RowInserter(SqlConnection& conn, const TableDef& def, std::vector<std::string> columns)
-    : conn_(conn), columns_(std::move(columns)), stmt_(conn.Raw(), InsertSql(def, columns_)) {}
+    : columns_(std::move(columns)), stmt_(conn, InsertSql(def, columns_)) {}
 
 long long RowInserter::Insert(const std::vector<std::string>& values) {
   if (!stmt_.Ok() || values.size() != columns_.size()) return 0;
   stmt_.Reset();
   for (size_t i = 0; i < values.size(); ++i) stmt_.Bind(static_cast<int>(i + 1), values[i]);
-  if (!stmt_.Run()) return 0;
-  return conn_.LastInsertId();
+  if (!stmt_.Step()) return 0;
+  const long long id = stmt_.Int(0);
+  return stmt_.Run() ? id : 0;
 }
 
 }  // namespace velmora

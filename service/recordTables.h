@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "service/answerWriter.h"
-#include "service/sqliteDb.h"
+#include "service/storage.h"
 
 namespace velmora {
 
@@ -54,12 +54,14 @@ const TableDef& GroupTable();
 const TableDef& FuncSupportTable();
 const TableDef& SubscriberTable();
 
-// Creates every table and index that does not exist yet.
-bool CreateSchema(SqlConnection& conn);
+// The record tables' definitions in the neutral dialect (SqlDialect::Ddl),
+// for the schema's first migration (service/schema.cpp).
+std::vector<std::string> RecordTablesDdl();
 
 // Writes <section><item>..</item>...</section> for the rows selected by
 // "WHERE <where> ORDER BY <order>", where's "?" bound in order to params.
-// The where text is always a literal of the service, never outside input.
+// The where text is always a literal of the service, never outside input;
+// "1" selects every row.
 // A row hook may add children to an item before it closes (the lines of a
 // proposal or invoice); it gets the row's id and the statement positioned on it.
 using RowHook = std::function<void(long long id, const SqlStatement& row, PayloadXml& xml)>;
@@ -84,7 +86,6 @@ class RowInserter {
   long long Insert(const std::vector<std::string>& values);
 
  private:
-  SqlConnection& conn_;
   std::vector<std::string> columns_;
   SqlStatement stmt_;
 };

@@ -17,6 +17,7 @@
 #include "service/commands/commandContext.h"
 #include "service/commands/commandTable.h"
 #include "service/recordTables.h"
+#include "service/schema.h"
 
 namespace velmora {
 namespace fs = std::filesystem;
@@ -47,6 +48,12 @@ std::unique_ptr<ServiceCore> ServiceCore::Open(const ServiceConfig& input, std::
     error = "no database file given";
     return nullptr;
   }
+  if (IsPostgresSpec(config.dbPath) && (config.dataDir.empty() || config.keyFile.empty())) {
+    // Several processes share one PostgreSQL database: they must share the
+    // stored files and the key too, so both are named, never guessed.
+    error = "a PostgreSQL database needs --data-dir and --key-file (the same for every process)";
+    return nullptr;
+  }
   if (config.dataDir.empty()) config.dataDir = config.dbPath + ".files";
   if (config.keyFile.empty()) config.keyFile = config.dbPath + ".key";
   std::error_code ec;
@@ -69,11 +76,13 @@ std::unique_ptr<ServiceCore> ServiceCore::Open(const ServiceConfig& input, std::
   std::unique_ptr<ServiceCore> core(new ServiceCore(config, *key));
   auto conn = core->pool_.Acquire();
   if (!conn) {
-    error = "cannot open the database " + config.dbPath;
+    error = "cannot open the database " + (IsPostgresSpec(config.dbPath) ? std::string("server") : config.dbPath) +
+            ": " + conn->LastError();
     return nullptr;
   }
-  if (!CreateSchema(*conn)) {
-    error = "cannot create the schema: " + conn->LastError();
+  std::string schemaError;
+  if (!CreateSchema(*conn, &schemaError)) {
+    error = "cannot create the schema: " + schemaError;
     return nullptr;
   }
   return core;
@@ -90,7 +99,7 @@ std::string ServiceCore::LogoPath(long long subscriberId) const {
 bool ServiceCore::IsEmpty() {
   auto conn = pool_.Acquire();
   if (!conn) return false;
-  SqlStatement q(conn->Raw(), "SELECT COUNT(*) FROM accounts");
+  SqlStatement q(*conn, "SELECT COUNT(*) FROM accounts");
   return q.Step() && q.Int(0) == 0;
 }
 
@@ -98,7 +107,7 @@ bool ServiceCore::AddAccount(SqlConnection& conn, std::string_view login, std::s
                              long long refId, std::string_view name) {
   std::string sealed = vault_.Seal(password, login);
   if (sealed.empty() || login.empty()) return false;
-  SqlStatement q(conn.Raw(), "INSERT INTO accounts (login, kind, ref_id, name, password_sealed) VALUES (?, ?, ?, ?, ?)");
+  SqlStatement q(conn, "INSERT INTO accounts (login, kind, ref_id, name, password_sealed) VALUES (?, ?, ?, ?, ?)");
   q.Bind(1, login).Bind(2, kind).Bind(3, static_cast<int64_t>(refId)).Bind(4, name).Bind(5, sealed);
   return q.Run();
 }
@@ -140,17 +149,20 @@ ServiceReply ServiceCore::RunCommand(std::string_view body, const std::vector<Up
 
   const CommandHandlerEntry* handler = FindHandler(command);
   const bool write = handler != nullptr && handler->writes;
-  SqlTransaction txn(*conn, write);
-  if (!txn.Ok()) return Error(command, kErrInternal, "Erreur interne du service : base de données occupée.");
 
   // Who is it? The same refusal for an unknown login and a wrong password.
+  // Checked before the command's transaction, in statements of their own:
+  // a failed sign-in counts whatever becomes of the command.
   const char* kBadLogin = "Identifiant ou mot de passe incorrect.";
-  if (LoginLocked(run.login)) return Error(command, kErrLogin, kBadLogin);
+  const LoginState state = ReadLoginState(*conn, run.login);
+  if (state.failed) return Error(command, kErrInternal, "Erreur interne du service : base de données indisponible.");
+  if (state.locked) return Error(command, kErrLogin, kBadLogin);
   {
-    SqlStatement q(conn->Raw(), "SELECT id, kind, ref_id, name, password_sealed FROM accounts WHERE login = ?");
+    SqlStatement q(*conn, "SELECT id, kind, ref_id, name, password_sealed FROM accounts WHERE login = ?");
     q.Bind(1, run.login);
     if (run.login.empty() || !q.Step()) {
-      NoteLoginResult(run.login, false);
+      if (q.Failed()) return Error(command, kErrInternal, "Erreur interne du service : base de données indisponible.");
+      NoteLoginResult(*conn, run.login, state, false);
       return Error(command, kErrLogin, kBadLogin);
     }
     run.accountId = q.Int(0);
@@ -163,13 +175,16 @@ ServiceReply ServiceCore::RunCommand(std::string_view body, const std::vector<Up
     std::string given = signature;
     for (char& c : given) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!ConstantTimeEquals(expected, given)) {
-      NoteLoginResult(run.login, false);
+      NoteLoginResult(*conn, run.login, state, false);
       return Error(command, kErrLogin, kBadLogin);
     }
-    NoteLoginResult(run.login, true);
+    NoteLoginResult(*conn, run.login, state, true);
   }
+
+  SqlTransaction txn(*conn, write);
+  if (!txn.Ok()) return Error(command, kErrInternal, "Erreur interne du service : base de données occupée.");
   if (run.kind == 1) {
-    SqlStatement g(conn->Raw(), "SELECT group_id, name FROM func_supports WHERE id = ?");
+    SqlStatement g(*conn, "SELECT group_id, name FROM func_supports WHERE id = ?");
     g.Bind(1, static_cast<int64_t>(run.refId));
     if (!g.Step()) return Error(command, kErrLogin, kBadLogin);
     run.groupId = g.Int(0);
@@ -221,36 +236,59 @@ ServiceReply ServiceCore::RunCommand(std::string_view body, const std::vector<Up
 }
 
 // The table keys logins by their digest: a request may carry a login of
-// megabytes, and the table must stay small whatever comes.
+// megabytes, and the table's keys must stay small whatever comes.
 static std::string FailureKey(const std::string& login) { return DigestHex(login); }
 
-bool ServiceCore::LoginLocked(const std::string& login) {
-  const std::string key = FailureKey(login);
-  std::lock_guard<std::mutex> lock(failuresMutex_);
-  auto it = failures_.find(key);
-  return it != failures_.end() && it->second.count >= kMaxFailures &&
-         std::chrono::steady_clock::now() < it->second.lockedUntil;
+static long long NowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-void ServiceCore::NoteLoginResult(const std::string& login, bool ok) {
+ServiceCore::LoginState ServiceCore::ReadLoginState(SqlConnection& conn, const std::string& login) {
+  LoginState state;
+  SqlStatement q(conn, "SELECT failures, locked_until FROM login_failures WHERE login_key = ?");
+  q.Bind(1, FailureKey(login));
+  if (q.Step()) {
+    state.known = true;
+    state.locked = q.Int(0) >= kMaxFailures && NowSeconds() < q.Int(1);
+  } else if (q.Failed()) {
+    // Without the store the sign-in cannot be counted: refused.
+    state.failed = true;
+  }
+  return state;
+}
+
+void ServiceCore::NoteLoginResult(SqlConnection& conn, const std::string& login, const LoginState& state, bool ok) {
   const std::string key = FailureKey(login);
-  std::lock_guard<std::mutex> lock(failuresMutex_);
   if (ok) {
-    failures_.erase(key);
+    // Only a login that failed before costs a write on success.
+    if (state.known) {
+      SqlStatement d(conn, "DELETE FROM login_failures WHERE login_key = ?");
+      d.Bind(1, key).Run();
+    }
     return;
   }
-  // Bounded: a flood of invented logins cannot grow the table for ever, nor
-  // lift a lock that is running: only counts that hold no lock are dropped.
-  if (failures_.size() >= kMaxTrackedLogins && !failures_.contains(key)) {
-    const auto now = std::chrono::steady_clock::now();
-    std::erase_if(failures_, [&](const auto& entry) {
-      return entry.second.count < kMaxFailures || entry.second.lockedUntil <= now;
-    });
-    if (failures_.size() >= kMaxTrackedLogins) return;
+  // One statement, so that failures counted at once by several processes
+  // all count: the row is locked by the update (PostgreSQL) or the file by
+  // the write (SQLite). A count that reaches the limit starts the lock;
+  // failures that were on their way meanwhile do not lift it; the next
+  // failure after it ran out starts a new count.
+  const long long now = NowSeconds();
+  SqlStatement u(conn,
+                 "INSERT INTO login_failures (login_key, failures, locked_until, last_failure) VALUES (?, 1, 0, ?) "
+                 "ON CONFLICT (login_key) DO UPDATE SET "
+                 "failures = CASE WHEN login_failures.failures >= ? AND login_failures.locked_until <= ? THEN 1 "
+                 "ELSE login_failures.failures + 1 END, "
+                 "locked_until = CASE WHEN login_failures.failures + 1 = ? THEN ? ELSE login_failures.locked_until END, "
+                 "last_failure = excluded.last_failure");
+  u.Bind(1, key).Bind(2, static_cast<int64_t>(now)).Bind(3, kMaxFailures).Bind(4, static_cast<int64_t>(now));
+  u.Bind(5, kMaxFailures).Bind(6, static_cast<int64_t>(now + kLockSeconds));
+  u.Run();
+  // Counts of invented logins do not pile up for ever: a count with no
+  // failure for a day and no running lock is forgotten.
+  if (++failuresSincePrune_ % 1024 == 0) {
+    SqlStatement p(conn, "DELETE FROM login_failures WHERE last_failure < ? AND locked_until < ?");
+    p.Bind(1, static_cast<int64_t>(now - kForgetSeconds)).Bind(2, static_cast<int64_t>(now)).Run();
   }
-  Failures& f = failures_[key];
-  if (f.count >= kMaxFailures) f.count = 0;  // the previous lock has run out
-  if (++f.count >= kMaxFailures) f.lockedUntil = std::chrono::steady_clock::now() + std::chrono::seconds(kLockSeconds);
 }
 
 ServiceReply ServiceCore::HandleUpdateDownload(std::string_view login, std::string_view signature) {
@@ -259,13 +297,14 @@ ServiceReply ServiceCore::HandleUpdateDownload(std::string_view login, std::stri
   r.contentType = "text/plain; charset=utf-8";
   r.body = "refused";
   const std::string who(login);
-  if (LoginLocked(who)) return r;
   auto conn = pool_.Acquire();
   if (!conn) return r;
-  SqlStatement q(conn->Raw(), "SELECT password_sealed FROM accounts WHERE login = ?");
+  const LoginState state = ReadLoginState(*conn, who);
+  if (state.locked || state.failed) return r;
+  SqlStatement q(*conn, "SELECT password_sealed FROM accounts WHERE login = ?");
   q.Bind(1, login);
   if (login.empty() || !q.Step()) {
-    NoteLoginResult(who, false);
+    if (!q.Failed()) NoteLoginResult(*conn, who, state, false);
     return r;
   }
   auto password = vault_.Open(q.Text(0), login);
@@ -273,10 +312,10 @@ ServiceReply ServiceCore::HandleUpdateDownload(std::string_view login, std::stri
   std::string given(Trim(signature));
   for (char& c : given) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (!ConstantTimeEquals(DigestHex(Utf8ToCp1252(who + ":" + *password)), given)) {
-    NoteLoginResult(who, false);
+    NoteLoginResult(*conn, who, state, false);
     return r;
   }
-  NoteLoginResult(who, true);
+  NoteLoginResult(*conn, who, state, true);
   if (config_.updateFile.empty()) {
     r.httpStatus = 404;
     r.body = "no update";

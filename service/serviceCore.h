@@ -1,12 +1,11 @@
 #pragma once
 // The local service: reads one signed request, checks who sends it and what
-// that account may reach, runs the command in one SQLite transaction and
+// that account may reach, runs the command in one transaction of its store and
 // answers with the envelope and gzip payload the client reads. The HTTP
 // layer (service/httpServer.h) only moves bytes in and out of it.
+#include <atomic>
 #include <chrono>
 #include <cstddef>
-#include <mutex>
-#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +13,7 @@
 #include <vector>
 
 #include "service/passwordVault.h"
-#include "service/sqliteDb.h"
+#include "service/storage.h"
 
 namespace velmora {
 
@@ -98,23 +97,24 @@ class ServiceCore {
 
   // Repeated failed sign-ins: after kMaxFailures in a row a login is refused
   // for kLockSeconds, whatever password comes, so passwords cannot be
-  // guessed at network speed. A success clears the count.
+  // guessed at network speed. A success clears the count. The counts live
+  // in the database (login_failures), so that every process over it counts
+  // the same failures.
   static constexpr int kMaxFailures = 5;
   static constexpr int kLockSeconds = 60;
-  static constexpr size_t kMaxTrackedLogins = 100000;
-  bool LoginLocked(const std::string& login);
-  void NoteLoginResult(const std::string& login, bool ok);
+  static constexpr long long kForgetSeconds = 24 * 3600;
+  struct LoginState {
+    bool known = false;   // the login has failures counted
+    bool locked = false;  // refused whatever password comes
+    bool failed = false;  // the store did not answer: nothing can be counted
+  };
+  LoginState ReadLoginState(SqlConnection& conn, const std::string& login);
+  void NoteLoginResult(SqlConnection& conn, const std::string& login, const LoginState& state, bool ok);
 
   ServiceConfig config_;
   PasswordVault vault_;
   SqlPool pool_;
-  std::mutex failuresMutex_;
-  struct Failures {
-    int count = 0;
-    std::chrono::steady_clock::time_point lockedUntil{};
-  };
-  std::unordered_map<std::string, Failures> failures_;
-
+  std::atomic<unsigned> failuresSincePrune_{0};
 };
 
 // Creates the file's folder, then writes it whole or not at all (SaveFile).

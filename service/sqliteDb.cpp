@@ -1,153 +1,120 @@
-#include "service/sqliteDb.h"
-
+// The SQLite store: one file in WAL mode, so that readers run in parallel
+// with the one writer.
 #include <sqlite3.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "service/storage.h"
+
 namespace velmora {
+namespace {
 
-SqlStatement::SqlStatement(sqlite3* db, std::string_view sql) {
-  if (db == nullptr || sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
-    stmt_ = nullptr;
-    failed_ = true;
+class SqliteStatement final : public StatementBackend {
+ public:
+  SqliteStatement(sqlite3* db, std::string_view sql) {
+    if (db == nullptr ||
+        sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
+      stmt_ = nullptr;
   }
-}
-
-SqlStatement::~SqlStatement() {
-  if (stmt_ != nullptr) sqlite3_finalize(stmt_);
-}
-
-SqlStatement& SqlStatement::Bind(int index, int64_t value) {
-  if (stmt_ != nullptr && sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) failed_ = true;
-  return *this;
-}
-
-SqlStatement& SqlStatement::Bind(int index, double value) {
-  if (stmt_ != nullptr && sqlite3_bind_double(stmt_, index, value) != SQLITE_OK) failed_ = true;
-  return *this;
-}
-
-SqlStatement& SqlStatement::Bind(int index, std::string_view text) {
-  if (stmt_ != nullptr &&
-      sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
-    failed_ = true;
-  return *this;
-}
-
-SqlStatement& SqlStatement::BindBlob(int index, std::string_view bytes) {
-  if (stmt_ != nullptr &&
-      sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT) != SQLITE_OK)
-    failed_ = true;
-  return *this;
-}
-
-SqlStatement& SqlStatement::BindNull(int index) {
-  if (stmt_ != nullptr && sqlite3_bind_null(stmt_, index) != SQLITE_OK) failed_ = true;
-  return *this;
-}
-
-bool SqlStatement::Step() {
-  if (stmt_ == nullptr || failed_) return false;
-  int rc = sqlite3_step(stmt_);
-  if (rc == SQLITE_ROW) return true;
-  if (rc != SQLITE_DONE) failed_ = true;
-  return false;
-}
-
-bool SqlStatement::Run() {
-  while (Step()) {
+  ~SqliteStatement() override {
+    if (stmt_ != nullptr) sqlite3_finalize(stmt_);
   }
-  return !failed_;
-}
 
-void SqlStatement::Reset() {
-  if (stmt_ == nullptr) return;
-  sqlite3_reset(stmt_);
-  sqlite3_clear_bindings(stmt_);
-  failed_ = false;
-}
-
-int SqlStatement::Columns() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
-bool SqlStatement::IsNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
-bool SqlStatement::IsInteger(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_INTEGER; }
-int64_t SqlStatement::Int(int col) const { return sqlite3_column_int64(stmt_, col); }
-double SqlStatement::Real(int col) const { return sqlite3_column_double(stmt_, col); }
-
-std::string SqlStatement::Text(int col) const {
-  const void* p = sqlite3_column_blob(stmt_, col);
-  int n = sqlite3_column_bytes(stmt_, col);
-  if (p == nullptr || n <= 0) return {};
-  return std::string(static_cast<const char*>(p), static_cast<size_t>(n));
-}
-
-std::string_view SqlStatement::TextView(int col) const {
-  const void* p = sqlite3_column_blob(stmt_, col);
-  int n = sqlite3_column_bytes(stmt_, col);
-  if (p == nullptr || n <= 0) return {};
-  return std::string_view(static_cast<const char*>(p), static_cast<size_t>(n));
-}
-
-SqlConnection::SqlConnection(const std::string& path) {
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-    if (db_ != nullptr) sqlite3_close(db_);
-    db_ = nullptr;
-    return;
+  bool Ok() const override { return stmt_ != nullptr; }
+  bool BindInt(int index, int64_t value) override {
+    return stmt_ && sqlite3_bind_int64(stmt_, index, value) == SQLITE_OK;
   }
-  sqlite3_busy_timeout(db_, 15000);
-  Exec("PRAGMA journal_mode=WAL");
-  Exec("PRAGMA synchronous=NORMAL");
-  Exec("PRAGMA foreign_keys=ON");
-}
+  bool BindReal(int index, double value) override {
+    return stmt_ && sqlite3_bind_double(stmt_, index, value) == SQLITE_OK;
+  }
+  bool BindText(int index, std::string_view text) override {
+    return stmt_ &&
+           sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+  }
+  bool BindBlob(int index, std::string_view bytes) override {
+    return stmt_ &&
+           sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+  }
+  bool BindNull(int index) override { return stmt_ && sqlite3_bind_null(stmt_, index) == SQLITE_OK; }
 
-SqlConnection::~SqlConnection() {
-  if (db_ != nullptr) sqlite3_close(db_);
-}
+  int Step() override {
+    if (stmt_ == nullptr) return -1;
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return 1;
+    return rc == SQLITE_DONE ? 0 : -1;
+  }
+  void Reset() override {
+    if (stmt_ == nullptr) return;
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
 
-bool SqlConnection::Exec(std::string_view sql) {
-  if (db_ == nullptr) return false;
-  std::string text(sql);
-  return sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
+  int Columns() const override { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+  bool IsNull(int col) const override { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+  int64_t Int(int col) const override { return sqlite3_column_int64(stmt_, col); }
+  double Real(int col) const override { return sqlite3_column_double(stmt_, col); }
+  std::string_view TextView(int col) const override {
+    const void* p = sqlite3_column_blob(stmt_, col);
+    const int n = sqlite3_column_bytes(stmt_, col);
+    if (p == nullptr || n <= 0) return {};
+    return std::string_view(static_cast<const char*>(p), static_cast<size_t>(n));
+  }
 
-int64_t SqlConnection::LastInsertId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
-int SqlConnection::Changes() const { return db_ ? sqlite3_changes(db_) : 0; }
-std::string SqlConnection::LastError() const { return db_ ? sqlite3_errmsg(db_) : "no database"; }
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
 
-SqlTransaction::SqlTransaction(SqlConnection& conn, bool write) : conn_(conn) {
-  open_ = conn_.Exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
-}
-
-SqlTransaction::~SqlTransaction() {
-  if (open_) conn_.Exec("ROLLBACK");
-}
-
-bool SqlTransaction::Commit() {
-  if (!open_) return false;
-  open_ = false;
-  if (conn_.Exec("COMMIT")) return true;
-  conn_.Exec("ROLLBACK");
-  return false;
-}
-
-SqlPool::Lease::~Lease() {
-  if (pool_ != nullptr && conn_) pool_->Release(std::move(conn_));
-}
-
-SqlPool::Lease SqlPool::Acquire() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!idle_.empty()) {
-      auto conn = std::move(idle_.back());
-      idle_.pop_back();
-      return Lease(this, std::move(conn));
+class SqliteConnection final : public ConnectionBackend {
+ public:
+  explicit SqliteConnection(const std::string& path) {
+    // The file holds the firm's books: readable by the service's user only.
+    // SQLite gives its -wal and -shm files the database file's permissions.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (path != ":memory:" && !fs::exists(path, ec)) {
+      std::ofstream(path, std::ios::binary | std::ios::app).close();
+      fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
     }
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+      if (db_ != nullptr) sqlite3_close(db_);
+      db_ = nullptr;
+      return;
+    }
+    sqlite3_busy_timeout(db_, 15000);
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=NORMAL");
+    Exec("PRAGMA foreign_keys=ON");
   }
-  return Lease(this, std::make_unique<SqlConnection>(path_));
-}
+  ~SqliteConnection() override {
+    if (db_ != nullptr) sqlite3_close(db_);
+  }
 
-void SqlPool::Release(std::unique_ptr<SqlConnection> conn) {
-  if (!conn || !conn->Ok()) return;
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (idle_.size() < 32) idle_.push_back(std::move(conn));
+  bool Ok() const override { return db_ != nullptr; }
+  bool Exec(std::string_view sql) override {
+    if (db_ == nullptr) return false;
+    const std::string text(sql);
+    return sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  std::unique_ptr<StatementBackend> Prepare(std::string_view sql) override {
+    return std::make_unique<SqliteStatement>(db_, sql);
+  }
+  int64_t LastInsertId() override { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+  int Changes() const override { return db_ ? sqlite3_changes(db_) : 0; }
+  std::string LastError() const override { return db_ ? sqlite3_errmsg(db_) : "no database"; }
+  // A writer takes the write lock at once, so that it never meets another
+  // writer half way (SQLite would then refuse one of them).
+  bool Begin(bool write) override { return Exec(write ? "BEGIN IMMEDIATE" : "BEGIN"); }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<ConnectionBackend> OpenSqliteConnection(const std::string& path) {
+  return std::make_unique<SqliteConnection>(path);
 }
 
 }  // namespace velmora

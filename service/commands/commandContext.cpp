@@ -51,7 +51,7 @@ const UploadPart* CommandContext::Part(std::string_view field) const {
 
 bool CommandContext::MayReach(long long subscriber) const {
   if (kind == 2) return subscriber == refId;
-  SqlStatement q(conn.Raw(), "SELECT group_id FROM subscribers WHERE id = ?");
+  SqlStatement q(conn, "SELECT group_id FROM subscribers WHERE id = ?");
   q.Bind(1, static_cast<int64_t>(subscriber));
   if (!q.Step()) return false;
   return kind == 0 || q.Int(0) == groupId;
@@ -72,7 +72,7 @@ std::optional<ServiceReply> CommandContext::ResolveSubscriber(long long wanted) 
 std::optional<ServiceReply> CommandContext::ResolvePeriod() {
   long long wanted = 0;
   if (HasDataInt("fiscal_period_id", wanted)) {
-    SqlStatement q(conn.Raw(), "SELECT id, status FROM fiscal_periods WHERE id = ? AND subscriber_id = ?");
+    SqlStatement q(conn, "SELECT id, status FROM fiscal_periods WHERE id = ? AND subscriber_id = ?");
     q.Bind(1, static_cast<int64_t>(wanted)).Bind(2, static_cast<int64_t>(subscriberId));
     if (!q.Step()) return Fail(kErrInvalid, "Cet exercice fiscal n'appartient pas à l'abonné.");
     periodId = q.Int(0);
@@ -84,7 +84,7 @@ std::optional<ServiceReply> CommandContext::ResolvePeriod() {
 }
 
 void CommandContext::LatestPeriod() {
-  SqlStatement q(conn.Raw(),
+  SqlStatement q(conn,
                  "SELECT id, status FROM fiscal_periods WHERE subscriber_id = ? ORDER BY date_start DESC, id DESC "
                  "LIMIT 1");
   q.Bind(1, static_cast<int64_t>(subscriberId));

@@ -13,7 +13,7 @@
 
 #include "protocol/textValues.h"  // Trim, ReadInteger: the one rule for values
 #include "service/serviceCore.h"
-#include "service/sqliteDb.h"
+#include "service/storage.h"
 
 namespace velmora {
 

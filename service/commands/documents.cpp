@@ -39,10 +39,18 @@ std::string DocumentName(std::string name) {
   return out.empty() ? "document.pdf" : out;
 }
 
+// 0 when the subscriber's row cannot be locked.
 int NextDocumentNumber(CommandContext& ctx) {
-  SqlStatement q(ctx.conn.Raw(), "SELECT COALESCE(MAX(number), 0) + 1 FROM scandocs WHERE subscriber_id = ?");
+  // The subscriber's row is locked until the command ends, so that two
+  // processes uploading for one subscriber at once number one after the
+  // other; the maximum is then read after the other's commit.
+  SqlStatement lock(ctx.conn, std::string("SELECT id FROM subscribers WHERE id = ?") +
+                                  SqlDialect::ForUpdate(ctx.conn.Backend()));
+  lock.Bind(1, static_cast<int64_t>(ctx.subscriberId));
+  if (!lock.Step()) return 0;
+  SqlStatement q(ctx.conn, "SELECT COALESCE(MAX(number), 0) + 1 FROM scandocs WHERE subscriber_id = ?");
   q.Bind(1, static_cast<int64_t>(ctx.subscriberId));
-  return q.Step() ? static_cast<int>(q.Int(0)) : 1;
+  return q.Step() ? static_cast<int>(q.Int(0)) : 0;
 }
 
 ServiceReply UploadDocument(CommandContext& ctx) {
@@ -57,17 +65,19 @@ ServiceReply UploadDocument(CommandContext& ctx) {
   long long folder = ctx.DataInt("folder_id", 0);
   if (folder == 100) folder = 0;
   if (folder != 0) {
-    SqlStatement f(conn.Raw(), "SELECT 1 FROM folders WHERE id = ?");
+    SqlStatement f(conn, "SELECT 1 FROM folders WHERE id = ?");
     f.Bind(1, static_cast<int64_t>(folder));
     if (!f.Step()) return ctx.Fail(kErrInvalid, "Ce type de document n'existe pas.");
   }
   const std::string subscriber = std::to_string(ctx.subscriberId);
   const std::string docName = DocumentName(part->fileName);
   const std::string now = NowText();
+  const int number = NextDocumentNumber(ctx);
+  if (number <= 0) return ctx.Fail(kErrInternal, "Erreur interne du service : document non enregistré.");
   RowInserter docs(conn, ScandocTable(),
                    {"subscriber_id", "name", "subtype_id", "date_creation", "status", "number", "file_size"});
   long long id = docs.Insert({subscriber, docName, std::to_string(folder), now, "0",
-                              std::to_string(NextDocumentNumber(ctx)), std::to_string(part->content.size())});
+                              std::to_string(number), std::to_string(part->content.size())});
   if (id <= 0) return ctx.Fail(kErrInternal, "Erreur interne du service : document non enregistré.");
   if (folder != 0) {
     RowInserter info(conn, DocinfoTable(), {"subscriber_id", "doc_id", "doc_type", "name", "date1", "date2"});
@@ -98,7 +108,7 @@ struct DocFacts {
 
 DocFacts Document(CommandContext& ctx, long long id) {
   DocFacts d;
-  SqlStatement q(ctx.conn.Raw(),
+  SqlStatement q(ctx.conn,
                  "SELECT subscriber_id, status, deleted, validated, invoice_id, date_creation FROM scandocs "
                  "WHERE id = ?");
   q.Bind(1, static_cast<int64_t>(id));
@@ -137,14 +147,14 @@ ServiceReply DeleteDocument(CommandContext& ctx) {
   if (ctx.kind == 2 && d.validated)
     return ctx.Fail(kErrRight, "Un document saisie comptable ne peut pas être supprimé");
   // The period the document belongs to, whatever period the request names.
-  SqlStatement c(ctx.conn.Raw(),
+  SqlStatement c(ctx.conn,
                  "SELECT 1 FROM fiscal_periods WHERE subscriber_id = ? AND status = 1 AND date_start <= ? AND "
                  "date_end >= ? LIMIT 1");
   const std::string day = d.created.substr(0, 10);
   c.Bind(1, static_cast<int64_t>(ctx.subscriberId)).Bind(2, day).Bind(3, day);
   if (c.Step())
     return ctx.Fail(kErrClosed, "L'exercice fiscal de ce document est clôturé : il ne peut pas être supprimé.");
-  SqlStatement u(ctx.conn.Raw(), "UPDATE scandocs SET deleted = 1 WHERE id = ?");
+  SqlStatement u(ctx.conn, "UPDATE scandocs SET deleted = 1 WHERE id = ?");
   u.Bind(1, static_cast<int64_t>(id));
   if (!u.Run()) return ctx.Fail(kErrInternal, "Erreur interne du service : suppression impossible.");
   PayloadXml xml;
@@ -153,7 +163,7 @@ ServiceReply DeleteDocument(CommandContext& ctx) {
 }
 
 ServiceReply FolderHelp(CommandContext& ctx) {
-  SqlStatement q(ctx.conn.Raw(), "SELECT content FROM folder_help WHERE id = 1");
+  SqlStatement q(ctx.conn, "SELECT content FROM folder_help WHERE id = 1");
   if (!q.Step()) return ctx.Fail(kErrNotFound, "L'aide des dossiers n'est pas disponible sur ce service.");
   return ctx.File("text/xml; charset=iso-8859-1", q.Text(0));
 }

@@ -28,7 +28,7 @@ ServiceReply UploadLogo(CommandContext& ctx) {
   if (part->content.size() > maxBytes)
     return ctx.Fail(kErrInvalid, "Le logo est trop volumineux (" + std::to_string(maxBytes / 1024) + " Ko au plus).");
   if (!LooksLikeJpeg(part->content)) return ctx.Fail(kErrInvalid, "Le logo doit être une image JPEG.");
-  SqlStatement u(ctx.conn.Raw(), "UPDATE subscribers SET logo = 1 WHERE id = ?");
+  SqlStatement u(ctx.conn, "UPDATE subscribers SET logo = 1 WHERE id = ?");
   u.Bind(1, static_cast<int64_t>(ctx.subscriberId));
   if (!u.Run()) return ctx.Fail(kErrInternal, "Erreur interne du service : logo non enregistré.");
   if (!WriteStoredFile(ctx.core.LogoPath(ctx.subscriberId), part->content))
@@ -47,7 +47,7 @@ ServiceReply DownloadLogo(CommandContext& ctx) {
 
 ServiceReply WhatsNew(CommandContext& ctx) {
   long long build = ctx.DataInt("ver", 0);
-  SqlStatement q(ctx.conn.Raw(), "SELECT rtf FROM whats_new WHERE build <= ? ORDER BY build DESC LIMIT 1");
+  SqlStatement q(ctx.conn, "SELECT rtf FROM whats_new WHERE build <= ? ORDER BY build DESC LIMIT 1");
   q.Bind(1, static_cast<int64_t>(build));
   std::string rtf;
   if (q.Step()) rtf = q.Text(0);

@@ -12,13 +12,13 @@ namespace {
 bool ArchiveSection(SqlConnection& conn, PayloadXml& xml) {
   long long version = 0;
   {
-    SqlStatement h(conn.Raw(), "SELECT version FROM folder_help WHERE id = 1");
+    SqlStatement h(conn, "SELECT version FROM folder_help WHERE id = 1");
     if (h.Step()) version = h.Int(0);
   }
   std::string& out = xml.Buffer();
   out += "<Archive helpversion=\"" + std::to_string(version) + "\">";
-  SqlStatement top(conn.Raw(), "SELECT id, \"desc\" FROM folders WHERE parent_id = 0 ORDER BY position, id");
-  SqlStatement sub(conn.Raw(), "SELECT id, \"desc\" FROM folders WHERE parent_id = ? ORDER BY position, id");
+  SqlStatement top(conn, "SELECT id, \"desc\" FROM folders WHERE parent_id = 0 ORDER BY position, id");
+  SqlStatement sub(conn, "SELECT id, \"desc\" FROM folders WHERE parent_id = ? ORDER BY position, id");
   while (top.Step()) {
     out += "<Folder id=\"" + std::to_string(top.Int(0)) + "\" desc=\"";
     AppendWireText(out, top.Text(1), false);
@@ -42,7 +42,7 @@ bool ReferenceSections(CommandContext& ctx, PayloadXml& xml) {
   SqlConnection& conn = ctx.conn;
   bool ok = WriteSection(conn, AccountCodeTable(), xml, "1", {}, "code, id");
   xml.Open("VATLIST");
-  SqlStatement v(conn.Raw(), "SELECT rate FROM vat_rates ORDER BY id");
+  SqlStatement v(conn, "SELECT rate FROM vat_rates ORDER BY id");
   while (v.Step()) xml.Element("vat", v.Text(0));
   xml.Close("VATLIST");
   ok = ok && !v.Failed();
@@ -85,7 +85,7 @@ bool DocumentSections(CommandContext& ctx, PayloadXml& xml) {
 }
 
 int PeriodYear(CommandContext& ctx) {
-  SqlStatement q(ctx.conn.Raw(), "SELECT CAST(substr(date_start, 1, 4) AS INTEGER) FROM fiscal_periods WHERE id = ?");
+  SqlStatement q(ctx.conn, "SELECT CAST(substr(date_start, 1, 4) AS INTEGER) FROM fiscal_periods WHERE id = ?");
   q.Bind(1, static_cast<int64_t>(ctx.periodId));
   return q.Step() ? static_cast<int>(q.Int(0)) : 0;
 }
@@ -99,7 +99,7 @@ bool SubscriberSections(CommandContext& ctx, PayloadXml& xml) {
     // Room for the whole answer at once: a large subscriber's answer runs
     // to tens of megabytes, and growing it step by step copies it again
     // and again.
-    SqlStatement n(conn.Raw(),
+    SqlStatement n(conn,
                    "SELECT (SELECT COUNT(*) FROM scandocs WHERE subscriber_id = ?1) * 2 + "
                    "(SELECT COUNT(*) FROM clients WHERE subscriber_id = ?1) * 2 + "
                    "(SELECT COUNT(*) FROM bankflows WHERE subscriber_id = ?1 AND fiscal_period_id = ?2) + "

@@ -21,6 +21,7 @@
 #include "service/httpServer.h"
 #include "service/serviceCore.h"
 #include "tests/support/demoService.h"
+#include "tests/support/pgCluster.h"
 
 namespace velmora {
 namespace {
@@ -29,30 +30,70 @@ namespace fs = std::filesystem;
 
 const DemoPasswords kPasswords;  // the documented demo defaults
 
-class ServiceE2E : public ::testing::Test {
+// The same cases on each store: SQLite (a file) and PostgreSQL (a database
+// on a throw-away server). Each store's service starts at its first case and
+// serves the rest of the process's cases on it.
+class ServiceE2E : public ::testing::TestWithParam<SqlBackend> {
  protected:
+  struct StoreRun {
+    fs::path dir;
+    testing::DemoService demo;
+    std::string failure;
+    bool started;
+  };
+  static inline StoreRun runs[2] = {};
   static inline fs::path dir;
-  static inline testing::DemoService demo;
   static inline ServiceCore* core = nullptr;
   static inline ServiceHttpServer* server = nullptr;
 
-  static void SetUpTestSuite() {
-    dir = fs::temp_directory_path() /
-          ("velmora_service_e2e_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    fs::remove_all(dir);
-    ServiceConfig config;
-    config.maxUploadBytes = 64 * 1024;
-    std::string error;
-    ASSERT_TRUE(demo.Start(dir, error, config)) << error;
-    core = &demo.core();
-    server = &demo.server();
+  void SetUp() override {
+    StoreRun& run = runs[GetParam() == SqlBackend::Postgres ? 1 : 0];
+    if (!run.started) {
+      run.started = true;
+      run.dir = fs::temp_directory_path() /
+                ("velmora_service_e2e_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                 (GetParam() == SqlBackend::Postgres ? "_pg" : ""));
+      fs::remove_all(run.dir);
+      ServiceConfig config;
+      config.maxUploadBytes = 64 * 1024;
+      if (GetParam() == SqlBackend::Postgres) {
+        std::string why;
+        testing::PgCluster* cluster = testing::PgCluster::Shared(why);
+        if (cluster == nullptr) {
+          run.failure = "PostgreSQL cannot start here: " + why;
+          GTEST_SKIP() << run.failure;
+        }
+        config.dbPath = cluster->CreateDatabase(why);
+        if (config.dbPath.empty()) {
+          run.failure = why;
+          FAIL() << why;
+        }
+      }
+      std::string error;
+      if (!run.demo.Start(run.dir, error, config)) {
+        run.failure = error;
+        FAIL() << error;
+      }
+    }
+    if (!run.failure.empty()) {
+      if (run.failure.starts_with("PostgreSQL cannot start")) GTEST_SKIP() << run.failure;
+      FAIL() << run.failure;
+    }
+    dir = run.dir;
+    core = &run.demo.core();
+    server = &run.demo.server();
   }
 
   static void TearDownTestSuite() {
-    demo.Stop();
+    for (StoreRun& run : runs) {
+      run.demo.Stop();
+      if (!run.dir.empty()) fs::remove_all(run.dir);
+      run.dir.clear();
+      run.started = false;
+      run.failure.clear();
+    }
     core = nullptr;
     server = nullptr;
-    fs::remove_all(dir);
   }
 
   static httplib::Result PostRaw(const std::string& body) {
@@ -85,14 +126,14 @@ class ServiceE2E : public ::testing::Test {
 
   static long long Count(const std::string& sql, long long param) {
     auto conn = core->Pool().Acquire();
-    SqlStatement q(conn->Raw(), sql);
+    SqlStatement q(*conn, sql);
     q.Bind(1, static_cast<int64_t>(param));
     return q.Step() ? q.Int(0) : -1;
   }
 
   static int SubscriberId(const std::string& login) {
     auto conn = core->Pool().Acquire();
-    SqlStatement q(conn->Raw(), "SELECT id FROM subscribers WHERE login = ?");
+    SqlStatement q(*conn, "SELECT id FROM subscribers WHERE login = ?");
     q.Bind(1, login);
     return q.Step() ? static_cast<int>(q.Int(0)) : 0;
   }
@@ -108,7 +149,7 @@ class ServiceE2E : public ::testing::Test {
 
 long long Cents(double v) { return std::llround(v * 100.0); }
 
-TEST_F(ServiceE2E, EachSubscriberSignsInWithItsSeededData) {
+TEST_P(ServiceE2E, EachSubscriberSignsInWithItsSeededData) {
   const std::pair<const char*, int> cases[] = {{"boulangerie", 0}, {"menuiserie", 6}, {"conseil", 7}};
   for (const auto& [login, accountingType] : cases) {
     SCOPED_TRACE(login);
@@ -151,7 +192,7 @@ TEST_F(ServiceE2E, EachSubscriberSignsInWithItsSeededData) {
   }
 }
 
-TEST_F(ServiceE2E, SeededBooksAgreeWithTheBank) {
+TEST_P(ServiceE2E, SeededBooksAgreeWithTheBank) {
   Store store;
   SignIn(store, "menuiserie", kPasswords.subscriber);
   long long debit = 0, credit = 0;
@@ -175,7 +216,7 @@ TEST_F(ServiceE2E, SeededBooksAgreeWithTheBank) {
   }
 }
 
-TEST_F(ServiceE2E, ManagersAndSuperUserSignInWithTheirScope) {
+TEST_P(ServiceE2E, ManagersAndSuperUserSignInWithTheirScope) {
   struct Case {
     const char* login;
     const char* password;
@@ -204,7 +245,7 @@ TEST_F(ServiceE2E, ManagersAndSuperUserSignInWithTheirScope) {
   }
 }
 
-TEST_F(ServiceE2E, WrongPasswordOrSignatureIsRefused) {
+TEST_P(ServiceE2E, WrongPasswordOrSignatureIsRefused) {
   auto signedBy = [](const std::string& login, const std::string& signed_text, int command) {
     return "<?xml version=\"1.0\" encoding=\"iso-8859-1\" ?><Request><login>" + login + "</login><cmd>" +
            std::to_string(command) + "</cmd><signature>" + DigestHex(signed_text) +
@@ -227,7 +268,7 @@ TEST_F(ServiceE2E, WrongPasswordOrSignatureIsRefused) {
   EXPECT_EQ(Send(signedBy("boulangerie", "1:" + kPasswords.subscriber + ":", 1)).code, 0);
 }
 
-TEST_F(ServiceE2E, UnreadableRequestsAreAnsweredNotCrashed) {
+TEST_P(ServiceE2E, UnreadableRequestsAreAnsweredNotCrashed) {
   const std::string bodies[] = {"", "not xml", "<Request><cmd>abc</cmd></Request>", "<Other><cmd>1</cmd></Other>",
                                 "<Request><cmd>1</cmd><login>\xFF\xFE</login></Request>"};
   for (const std::string& body : bodies) {
@@ -236,7 +277,7 @@ TEST_F(ServiceE2E, UnreadableRequestsAreAnsweredNotCrashed) {
   }
 }
 
-TEST_F(ServiceE2E, ManagerOpensOnlyItsGroupsSubscribers) {
+TEST_P(ServiceE2E, ManagerOpensOnlyItsGroupsSubscribers) {
   const int own = SubscriberId("boulangerie"), other = SubscriberId("conseil");
   auto open = [](const char* login, int subscriber) {
     return Send(Envelope(login, kPasswords.manager, 105,
@@ -260,7 +301,7 @@ TEST_F(ServiceE2E, ManagerOpensOnlyItsGroupsSubscribers) {
   EXPECT_EQ(Send(Envelope("gestionnaire", kPasswords.manager, 99, "", other)).code, kErrRight);
 }
 
-TEST_F(ServiceE2E, SubscriberCannotCraftAManagersCommand) {
+TEST_P(ServiceE2E, SubscriberCannotCraftAManagersCommand) {
   const int own = SubscriberId("boulangerie"), other = SubscriberId("conseil");
   const std::string p = kPasswords.subscriber;
   struct Case {
@@ -290,7 +331,7 @@ TEST_F(ServiceE2E, SubscriberCannotCraftAManagersCommand) {
             kErrInvalid);
 }
 
-TEST_F(ServiceE2E, PasswordChangeReplacesTheOldOne) {
+TEST_P(ServiceE2E, PasswordChangeReplacesTheOldOne) {
   const std::string old = kPasswords.subscriber, fresh = "Nouveau-Mdp-2026";
   TAnswerHeader h = Send(Envelope("menuiserie", old, 200, "<newpassword>" + fresh + "</newpassword>"));
   ASSERT_EQ(h.code, 0) << h.errMsg;
@@ -299,7 +340,7 @@ TEST_F(ServiceE2E, PasswordChangeReplacesTheOldOne) {
   EXPECT_EQ(Send(Envelope("menuiserie", fresh, 200, "<newpassword>  </newpassword>")).code, kErrInvalid);
   // Stored sealed, never in clear.
   auto conn = core->Pool().Acquire();
-  SqlStatement q(conn->Raw(), "SELECT password_sealed FROM accounts WHERE login = 'menuiserie'");
+  SqlStatement q(*conn, "SELECT password_sealed FROM accounts WHERE login = 'menuiserie'");
   ASSERT_TRUE(q.Step());
   EXPECT_EQ(q.Text(0).find(fresh), std::string::npos);
   ASSERT_EQ(Send(Envelope("menuiserie", fresh, 200, "<newpassword>" + old + "</newpassword>")).code, 0);
@@ -321,7 +362,7 @@ TAnswerHeader Upload(int port, const std::string& envelope, const std::string& b
   return h;
 }
 
-TEST_F(ServiceE2E, UploadedPdfDownloadsWithTheSameBytes) {
+TEST_P(ServiceE2E, UploadedPdfDownloadsWithTheSameBytes) {
   Store store;
   SignIn(store, "boulangerie", kPasswords.subscriber);
   const std::string pdf = MakeSimplePdf({"Facture EDF", "Total : 84,20 €"});
@@ -354,7 +395,7 @@ TEST_F(ServiceE2E, UploadedPdfDownloadsWithTheSameBytes) {
   EXPECT_EQ(refused.code, kErrNotFound);
 }
 
-TEST_F(ServiceE2E, UploadsThatAreNotPdfFilesAreRefused) {
+TEST_P(ServiceE2E, UploadsThatAreNotPdfFilesAreRefused) {
   Store store;
   SignIn(store, "conseil", kPasswords.subscriber);
   const long long before = Count("SELECT COUNT(*) FROM scandocs WHERE subscriber_id = ?", store.currentSubscriber.id);
@@ -378,7 +419,7 @@ TEST_F(ServiceE2E, UploadsThatAreNotPdfFilesAreRefused) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM scandocs WHERE subscriber_id = ?", store.currentSubscriber.id), before);
 }
 
-TEST_F(ServiceE2E, ClosedPeriodRefusesDeletingAndUploading) {
+TEST_P(ServiceE2E, ClosedPeriodRefusesDeletingAndUploading) {
   Store store;
   SignIn(store, "boulangerie", kPasswords.subscriber);
   const TFiscalPeriod* closed = store.fiscalPeriodList[0].get();
@@ -401,7 +442,7 @@ TEST_F(ServiceE2E, ClosedPeriodRefusesDeletingAndUploading) {
   long long oldDoc = 0;
   {
     auto conn = core->Pool().Acquire();
-    SqlStatement ins(conn->Raw(),
+    SqlStatement ins(*conn,
                      "INSERT INTO scandocs (subscriber_id, name, date_creation, status, number) VALUES (?, 'ancien.pdf', "
                      "?, 0, 999)");
     ins.Bind(1, sid).Bind(2, std::to_string(DemoYear() - 1) + "-06-15 10:00:00");
@@ -431,7 +472,7 @@ TEST_F(ServiceE2E, ClosedPeriodRefusesDeletingAndUploading) {
             kErrInvalid);
 }
 
-TEST_F(ServiceE2E, DownloadsOfTextsLogoAndGuide) {
+TEST_P(ServiceE2E, DownloadsOfTextsLogoAndGuide) {
   const std::string p = kPasswords.subscriber;
   auto whatsNew = PostRaw(Envelope("boulangerie", p, 300, "<ver>205</ver>"));
   ASSERT_TRUE(whatsNew);
@@ -462,7 +503,7 @@ TEST_F(ServiceE2E, DownloadsOfTextsLogoAndGuide) {
   EXPECT_TRUE(LooksLikePdf(guide->body));
 }
 
-TEST_F(ServiceE2E, LogoUploadAcceptsOnlyJpeg) {
+TEST_P(ServiceE2E, LogoUploadAcceptsOnlyJpeg) {
   const int sid = SubscriberId("menuiserie");
   const std::string env =
       Envelope("gestionnaire", kPasswords.manager, 103, "<subs_id>" + std::to_string(sid) + "</subs_id>");
@@ -475,7 +516,7 @@ TEST_F(ServiceE2E, LogoUploadAcceptsOnlyJpeg) {
   EXPECT_EQ(back->body, jpeg);
 }
 
-TEST_F(ServiceE2E, OtherCommandsAnswerNotSupportedYet) {
+TEST_P(ServiceE2E, OtherCommandsAnswerNotSupportedYet) {
   for (int command : {21, 40, 61, 71, 83, 131}) {
     TAnswerHeader h = Send(Envelope("boulangerie", kPasswords.subscriber, command, "<x>1</x>"));
     EXPECT_EQ(h.code, kErrUnsupported) << command;
@@ -484,7 +525,7 @@ TEST_F(ServiceE2E, OtherCommandsAnswerNotSupportedYet) {
   EXPECT_EQ(Send(Envelope("boulangerie", kPasswords.subscriber, 9999)).code, kErrUnsupported);
 }
 
-TEST_F(ServiceE2E, PeriodReloadCarriesWhatTheClientNeeds) {
+TEST_P(ServiceE2E, PeriodReloadCarriesWhatTheClientNeeds) {
   Store store;
   SignIn(store, "conseil", kPasswords.subscriber);
   TAnswerHeader h = Send(Envelope("conseil", kPasswords.subscriber, 99, "", 0, store.fiscalPeriodList[0].get()));
@@ -498,14 +539,14 @@ TEST_F(ServiceE2E, PeriodReloadCarriesWhatTheClientNeeds) {
   for (const auto& b : reloaded.bankflowList) EXPECT_EQ(b->matched, 2);  // a closed period is fully matched
 }
 
-TEST_F(ServiceE2E, ASecondServerCannotTakeATakenPort) {
+TEST_P(ServiceE2E, ASecondServerCannotTakeATakenPort) {
   ServiceHttpServer second(*core, false);
   EXPECT_FALSE(second.Bind("127.0.0.1", server->Port()));
   // The first one still answers.
   EXPECT_EQ(Send(Envelope("menuiserie", kPasswords.subscriber, 1)).code, 0);
 }
 
-TEST_F(ServiceE2E, TheProgramRefusesToStartOnATakenPort) {
+TEST_P(ServiceE2E, TheProgramRefusesToStartOnATakenPort) {
   const fs::path db = dir / "second.sqlite", err = dir / "second.err";
   const std::string listen = "127.0.0.1:" + std::to_string(server->Port());
   std::string command = std::string("\"") + VELMORA_SERVICE_PROGRAM + "\" --listen " + listen + " --db \"" +
@@ -529,7 +570,7 @@ TEST_F(ServiceE2E, TheProgramRefusesToStartOnATakenPort) {
   EXPECT_TRUE(other->IsEmpty());
 }
 
-TEST_F(ServiceE2E, UpdateDownloadNeedsTheAccountSignature) {
+TEST_P(ServiceE2E, UpdateDownloadNeedsTheAccountSignature) {
   httplib::Client cli("127.0.0.1", server->Port());
   httplib::Params bad = {{"login", "boulangerie"}, {"signature", DigestHex("boulangerie:faux")}};
   auto r1 = cli.Post("/vesk/updateAppNewVer.php", bad);
@@ -541,7 +582,7 @@ TEST_F(ServiceE2E, UpdateDownloadNeedsTheAccountSignature) {
   EXPECT_EQ(r2->status, 404);  // no update configured for the demo
 }
 
-TEST_F(ServiceE2E, RepeatedFailuresLockTheLoginForAWhile) {
+TEST_P(ServiceE2E, RepeatedFailuresLockTheLoginForAWhile) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(Send(Envelope("conseil", "devine-" + std::to_string(i), 1)).code, kErrLogin);
   // Now even the right password is refused, with the same message.
   TAnswerHeader h = Send(Envelope("conseil", kPasswords.subscriber, 1));
@@ -551,12 +592,17 @@ TEST_F(ServiceE2E, RepeatedFailuresLockTheLoginForAWhile) {
   EXPECT_EQ(Send(Envelope("menuiserie", kPasswords.subscriber, 1)).code, 0);
 }
 
-TEST_F(ServiceE2E, ASuccessClearsEarlierFailures) {
+TEST_P(ServiceE2E, ASuccessClearsEarlierFailures) {
   for (int round = 0; round < 3; ++round) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Send(Envelope("gestionnaire2", "faux", 1)).code, kErrLogin);
     EXPECT_EQ(Send(Envelope("gestionnaire2", kPasswords.manager, 1)).code, 0) << round;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, ServiceE2E, ::testing::Values(SqlBackend::Sqlite, SqlBackend::Postgres),
+                         [](const ::testing::TestParamInfo<SqlBackend>& info) {
+                           return info.param == SqlBackend::Postgres ? "PostgreSQL" : "SQLite";
+                         });
 
 }  // namespace
 }  // namespace velmora

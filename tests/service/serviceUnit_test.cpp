@@ -15,6 +15,7 @@
 #include "service/demoSeed.h"
 #include "service/passwordVault.h"
 #include "service/recordTables.h"
+#include "service/schema.h"
 #include "service/serviceCore.h"
 
 namespace velmora {

@@ -6,7 +6,13 @@ bool DemoService::Start(const std::filesystem::path& folder, std::string& error,
   Stop();
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  config.dbPath = (folder / "demo.sqlite").string();
+  if (IsPostgresSpec(config.dbPath)) {
+    // The server's database holds the records; files and key stay here.
+    if (config.dataDir.empty()) config.dataDir = (folder / "files").string();
+    if (config.keyFile.empty()) config.keyFile = (folder / "service.key").string();
+  } else {
+    config.dbPath = (folder / "demo.sqlite").string();
+  }
   core_ = ServiceCore::Open(config, error);
   if (!core_) return false;
   logins_.clear();

@@ -21,7 +21,8 @@ class DemoService {
   DemoService& operator=(const DemoService&) = delete;
 
   // Seeds the demo firm into `folder`/demo.sqlite (its files beside it) and
-  // starts serving. `config` may set limits; its database path is ours.
+  // starts serving. `config` may set limits; its database path is ours,
+  // unless it names a PostgreSQL database, which is then seeded instead.
   // False with the reason when the database or the port cannot be had.
   bool Start(const std::filesystem::path& folder, std::string& error, ServiceConfig config = {});
   void Stop();
