@@ -3,6 +3,7 @@
 // Windows-1252 bytes under an ISO-8859-1 declaration), the gzip member that
 // carries it, and the answer envelope around that member.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,13 +11,17 @@ namespace velmora {
 
 // Builds the payload document. Texts come in as UTF-8 and are kept as
 // Windows-1252 bytes from the start, so a large answer is never converted
-// (nor copied) as a whole.
+// (nor copied) as a whole. A large document is compressed as it grows
+// (Spill): a sign-in of tens of megabytes never lies whole in memory, and
+// the compressor reads bytes that were just written, still in the cache.
 class PayloadXml {
  public:
   // A document starts with the declaration and the root element "Answer"
   // (whose name the client does not examine); a fragment starts empty.
   explicit PayloadXml(bool document = true);
-  void Reserve(size_t bytes) { out_.reserve(bytes); }
+  ~PayloadXml();
+  PayloadXml(const PayloadXml&) = delete;
+  PayloadXml& operator=(const PayloadXml&) = delete;
 
   void Open(std::string_view name);
   void Close(std::string_view name);
@@ -28,15 +33,31 @@ class PayloadXml {
   void ElementReal(std::string_view name, double value);
   // Raw markup, already escaped and in Windows-1252.
   void Raw(std::string_view markup) { out_.append(markup); }
+  // The bytes written since the last spill (the whole text of a payload
+  // that never spilled).
   std::string& Buffer() { return out_; }
+  // Between two items: a document whose buffer has grown past a few hundred
+  // kilobytes hands it to its gzip member. The member is the same bytes as
+  // GzipMember of the whole document.
+  void Spill() {
+    if (out_.size() >= kSpillBytes) SpillNow();
+  }
 
   // The document as Windows-1252 bytes, declared ISO-8859-1: the root is
-  // closed and the buffer handed over without a copy.
+  // closed and the buffer handed over without a copy (a spilled document
+  // is decompressed back: meant for small payloads and tests).
   std::string Finish();
+  // The document's gzip member, as GzipMember(Finish()) would make it.
+  std::string FinishMember();
 
  private:
+  static constexpr size_t kSpillBytes = 256 * 1024;
+  struct Deflater;
+  void SpillNow();
+
   std::string out_;
   bool document_;
+  std::unique_ptr<Deflater> deflater_;
 };
 
 // Escapes the five markup characters and drops the control characters XML
@@ -65,6 +86,8 @@ struct AnswerInfo {
 // A success answer: code 0, version, manager flag and the payload's gzip
 // member inside a CDATA section.
 std::string BuildSuccessAnswer(const AnswerInfo& info, std::string_view payloadBytes);
+// The same around a payload already compressed (PayloadXml::FinishMember).
+std::string BuildSuccessAnswerWithMember(const AnswerInfo& info, std::string_view member);
 // An error answer: code above 0 and its message (UTF-8 here, sent as
 // Windows-1252, escaped).
 std::string BuildErrorAnswer(int code, std::string_view messageUtf8);

@@ -275,6 +275,7 @@ bool WriteSection(SqlConnection& conn, const TableDef& def, PayloadXml& xml, con
       if (hook) hook(rowId, stmt, xml);
       xml.Close(def.item);
     }
+    xml.Spill();
   }
   xml.Close(def.section);
   return !stmt.Failed();

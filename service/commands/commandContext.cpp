@@ -19,7 +19,7 @@ ServiceReply CommandContext::Success(PayloadXml& xml, bool manager) const {
   info.functionalSupport = manager;
   ServiceReply r;
   r.command = command;
-  r.body = BuildSuccessAnswer(info, xml.Finish());
+  r.body = BuildSuccessAnswerWithMember(info, xml.FinishMember());
   return r;
 }
 

@@ -95,19 +95,6 @@ bool SubscriberSections(CommandContext& ctx, PayloadXml& xml) {
   const long long s = ctx.subscriberId;
   ctx.LatestPeriod();
   const long long p = ctx.periodId;
-  {
-    // Room for the whole answer at once: a large subscriber's answer runs
-    // to tens of megabytes, and growing it step by step copies it again
-    // and again.
-    SqlStatement n(conn,
-                   "SELECT (SELECT COUNT(*) FROM scandocs WHERE subscriber_id = ?1) * 2 + "
-                   "(SELECT COUNT(*) FROM clients WHERE subscriber_id = ?1) * 2 + "
-                   "(SELECT COUNT(*) FROM bankflows WHERE subscriber_id = ?1 AND fiscal_period_id = ?2) + "
-                   "(SELECT COUNT(*) FROM journal WHERE subscriber_id = ?1 AND fiscal_period_id = ?2) + "
-                   "(SELECT COUNT(*) FROM match_lines WHERE subscriber_id = ?1 AND fiscal_period_id = ?2)");
-    n.Bind(1, static_cast<int64_t>(s)).Bind(2, static_cast<int64_t>(p));
-    if (n.Step()) xml.Reserve(static_cast<size_t>(n.Int(0)) * 420 + 256 * 1024);
-  }
   bool ok = WriteSection(conn, FiscalPeriodTable(), xml, "subscriber_id = ?", {s}, "date_start, id");
   ok = WriteSection(conn, PostTable(), xml, "subscriber_id = ?", {s}) && ok;
   ok = WriteSection(conn, ClientTable(), xml, "subscriber_id = ?", {s}) && ok;

@@ -66,6 +66,21 @@ TEST(ServiceGzip, DecodesBackAndNeverHoldsTheCdataEnd) {
   }
 }
 
+TEST(ServiceGzip, APayloadSpilledAsItGrowsIsTheSameMember) {
+  std::mt19937 rng(11);
+  for (const size_t items : {size_t(3), size_t(4000), size_t(30000)}) {
+    PayloadXml spilled, whole;
+    for (size_t i = 0; i < items; ++i) {
+      const std::string text = "ligne " + std::to_string(rng() % 100000) + std::string(rng() % 40, 'x');
+      spilled.Element("row", text);
+      whole.Element("row", text);
+      spilled.Spill();
+    }
+    SCOPED_TRACE(items);
+    EXPECT_EQ(spilled.FinishMember(), GzipMember(whole.Finish()));
+  }
+}
+
 TEST(ServiceAnswers, SuccessAndErrorEnvelopesReadByTheClient) {
   AnswerInfo info;
   info.appVer = 206;
