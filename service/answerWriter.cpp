@@ -16,9 +16,13 @@ constexpr std::string_view kCdataEnd = "]]></gzip>";
 // ID1 ID2 CM=deflate FLG=0 MTIME=0 XFL=0 OS=unknown(255)
 constexpr unsigned char kGzipHeader[10] = {0x1F, 0x8B, 0x08, 0x00, 0, 0, 0, 0, 0x00, 0xFF};
 // The settings tried in turn until a member is free of kCdataEnd; the
-// first is the one a payload compressed as it grows uses.
-constexpr int kTries[][2] = {{6, Z_DEFAULT_STRATEGY}, {9, Z_DEFAULT_STRATEGY}, {1, Z_DEFAULT_STRATEGY},
-                             {6, Z_FILTERED},         {6, Z_RLE},              {6, Z_HUFFMAN_ONLY}};
+// first is the one a payload compressed as it grows uses. Level 2 takes
+// half the time of level 6 on a large answer for a member about a third
+// larger (72 MB of XML: 4.0 MB against 2.9 MB): compressing was half of a
+// large sign-in's time.
+constexpr int kTries[][2] = {{2, Z_DEFAULT_STRATEGY}, {6, Z_DEFAULT_STRATEGY}, {9, Z_DEFAULT_STRATEGY},
+                             {1, Z_DEFAULT_STRATEGY}, {6, Z_FILTERED},         {6, Z_RLE},
+                             {6, Z_HUFFMAN_ONLY}};
 
 // Runs deflate over the stream's pending input, appending its output to out
 // a chunk at a time, so that a large answer never needs a second buffer of
