@@ -35,7 +35,16 @@ std::vector<FieldDef> Sent() {
 template <class R>
 TableDef Table(const char* table, std::vector<FieldDef> internal, std::vector<FieldDef> sent = Sent<R>()) {
   const RecordSection& where = RecordOf<R>::where;
-  return TableDef{table, where.section, where.item, where.attributes, std::move(sent), std::move(internal)};
+  TableDef t{table, where.section, where.item, where.attributes, std::move(sent), std::move(internal), {}, {}, -1};
+  t.itemOpen = std::string("<") + t.item + (t.attributes ? "" : ">");
+  for (const FieldDef& f : t.fields) {
+    if (t.attributes)
+      t.markup.push_back({std::string(" ") + f.name + "=\"", "\""});
+    else
+      t.markup.push_back({std::string("<") + f.name + ">", std::string("</") + f.name + ">"});
+    if (t.idField < 0 && std::string_view(f.name) == "id") t.idField = static_cast<int>(t.markup.size() - 1);
+  }
+  return t;
 }
 
 const char* SqlType(K kind) {
@@ -205,55 +214,32 @@ std::string WhereClause(std::string_view where) {
   return " WHERE " + std::string(where);
 }
 
-// One item from the row's columns, starting at column first.
+// One item from the row's columns, starting at column first. Numbers are
+// digits, "-" and ".": nothing in them needs escaping.
 void AppendItem(const TableDef& def, const SqlStatement& stmt, int first, std::string& out, long long& rowId) {
   char num[32];
-  std::string real;
   int col = first;
-  if (def.attributes) {
-    out += '<';
-    out += def.item;
-  } else {
-    out += '<';
-    out += def.item;
-    out += '>';
-  }
-  for (const auto& f : def.fields) {
-    std::string_view value;
+  out += def.itemOpen;
+  for (size_t i = 0; i < def.fields.size(); ++i) {
+    const FieldDef& f = def.fields[i];
+    const TableDef::Markup& m = def.markup[i];
+    out += m.before;
     if (IsStored(f)) {
       switch (f.kind) {
         case K::Int:
         case K::Bool: {
           auto v = stmt.Int(col);
-          if (std::string_view(f.name) == "id") rowId = v;
+          if (static_cast<int>(i) == def.idField) rowId = v;
           if (f.kind == K::Bool) v = v != 0 ? 1 : 0;
-          const char* end = std::to_chars(num, num + sizeof num, static_cast<long long>(v)).ptr;
-          value = std::string_view(num, static_cast<size_t>(end - num));
+          out.append(num, std::to_chars(num, num + sizeof num, static_cast<long long>(v)).ptr);
           break;
         }
-        case K::Real:
-          real = FormatReal(stmt.Real(col));
-          value = real;
-          break;
-        default: value = stmt.TextView(col); break;
+        case K::Real: out += FormatReal(stmt.Real(col)); break;
+        default: AppendWireText(out, stmt.TextView(col), f.kind == K::Euro); break;
       }
       ++col;
     }
-    if (def.attributes) {
-      out += ' ';
-      out += f.name;
-      out += "=\"";
-      AppendWireText(out, value, f.kind == K::Euro);
-      out += '"';
-    } else {
-      out += '<';
-      out += f.name;
-      out += '>';
-      AppendWireText(out, value, f.kind == K::Euro);
-      out += "</";
-      out += f.name;
-      out += '>';
-    }
+    out += m.after;
   }
   if (def.attributes) out += "/>";
 }

@@ -31,6 +31,15 @@ struct TableDef {
   bool attributes;      // item values as attributes instead of child elements
   std::vector<FieldDef> fields;      // sent, in the client's reading order ("id" first when present)
   std::vector<FieldDef> internal;    // kept but never sent (owner, period, file facts)
+  // Made once from the above, for the rows written by the thousand: the
+  // item's opening markup, the markup before and after each sent value
+  // ("<name>" and "</name>", or " name=\"" and "\""), and where "id" is.
+  struct Markup {
+    std::string before, after;
+  };
+  std::string itemOpen;
+  std::vector<Markup> markup;
+  int idField = -1;
 };
 
 // The tables of every record type.
