@@ -48,7 +48,7 @@ std::unique_ptr<ServiceCore> ServiceCore::Open(const ServiceConfig& input, std::
     error = "no database file given";
     return nullptr;
   }
-  if (IsPostgresSpec(config.dbPath) && (config.dataDir.empty() || config.keyFile.empty())) {
+  if (IsPostgresAddress(config.dbPath) && (config.dataDir.empty() || config.keyFile.empty())) {
     // Several processes share one PostgreSQL database: they must share the
     // stored files and the key too, so both are named, never guessed.
     error = "a PostgreSQL database needs --data-dir and --key-file (the same for every process)";
@@ -76,7 +76,7 @@ std::unique_ptr<ServiceCore> ServiceCore::Open(const ServiceConfig& input, std::
   std::unique_ptr<ServiceCore> core(new ServiceCore(config, *key));
   auto conn = core->pool_.Acquire();
   if (!conn) {
-    error = "cannot open the database " + (IsPostgresSpec(config.dbPath) ? std::string("server") : config.dbPath) +
+    error = "cannot open the database " + (IsPostgresAddress(config.dbPath) ? std::string("server") : config.dbPath) +
             ": " + conn->LastError();
     return nullptr;
   }

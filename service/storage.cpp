@@ -2,8 +2,8 @@
 
 namespace velmora {
 
-bool IsPostgresSpec(std::string_view spec) {
-  return spec.starts_with("postgresql://") || spec.starts_with("postgres://");
+bool IsPostgresAddress(std::string_view location) {
+  return location.starts_with("postgresql://") || location.starts_with("postgres://");
 }
 
 SqlStatement::SqlStatement(SqlConnection& conn, std::string_view sql) {
@@ -57,9 +57,9 @@ void SqlStatement::Reset() {
   failed_ = !impl_->Ok();
 }
 
-SqlConnection::SqlConnection(const std::string& spec)
-    : backend_(IsPostgresSpec(spec) ? SqlBackend::Postgres : SqlBackend::Sqlite),
-      impl_(backend_ == SqlBackend::Postgres ? OpenPostgresConnection(spec) : OpenSqliteConnection(spec)) {}
+SqlConnection::SqlConnection(const std::string& location)
+    : backend_(IsPostgresAddress(location) ? SqlBackend::Postgres : SqlBackend::Sqlite),
+      impl_(backend_ == SqlBackend::Postgres ? OpenPostgresConnection(location) : OpenSqliteConnection(location)) {}
 
 SqlConnection::~SqlConnection() = default;
 
@@ -161,7 +161,7 @@ SqlPool::Lease SqlPool::Acquire() {
       if (conn->Ok()) return Lease(this, std::move(conn));
     }
   }
-  return Lease(this, std::make_unique<SqlConnection>(spec_));
+  return Lease(this, std::make_unique<SqlConnection>(location_));
 }
 
 void SqlPool::Release(std::unique_ptr<SqlConnection> conn) {

@@ -17,7 +17,7 @@ namespace velmora {
 enum class SqlBackend { Sqlite, Postgres };
 
 // True for a database setting naming a PostgreSQL server rather than a file.
-bool IsPostgresSpec(std::string_view spec);
+bool IsPostgresAddress(std::string_view location);
 
 // What one store needs of a prepared statement; implemented per store.
 class StatementBackend {
@@ -96,7 +96,7 @@ class SqlStatement {
 // postgresql:// address.
 class SqlConnection {
  public:
-  explicit SqlConnection(const std::string& spec);
+  explicit SqlConnection(const std::string& location);
   ~SqlConnection();
   SqlConnection(const SqlConnection&) = delete;
   SqlConnection& operator=(const SqlConnection&) = delete;
@@ -161,7 +161,7 @@ struct SqlDialect {
 
 class SqlPool {
  public:
-  explicit SqlPool(std::string spec) : spec_(std::move(spec)) {}
+  explicit SqlPool(std::string location) : location_(std::move(location)) {}
 
   class Lease {
    public:
@@ -178,13 +178,13 @@ class SqlPool {
   };
 
   Lease Acquire();
-  const std::string& Spec() const { return spec_; }
+  const std::string& Location() const { return location_; }
 
  private:
   friend class Lease;
   void Release(std::unique_ptr<SqlConnection> conn);
 
-  std::string spec_;
+  std::string location_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<SqlConnection>> idle_;
 };

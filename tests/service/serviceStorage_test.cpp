@@ -70,12 +70,12 @@ class Storage : public ::testing::TestWithParam<SqlBackend> {
       std::string why;
       testing::PgCluster* cluster = testing::PgCluster::Shared(why);
       if (cluster == nullptr) GTEST_SKIP() << "PostgreSQL cannot start here: " << why;
-      spec = cluster->CreateDatabase(why);
-      ASSERT_FALSE(spec.empty()) << why;
+      location = cluster->CreateDatabase(why);
+      ASSERT_FALSE(location.empty()) << why;
     } else {
       std::random_device rd;
       file = fs::temp_directory_path() / ("velmora_storage_" + std::to_string(rd()) + ".sqlite");
-      spec = file.string();
+      location = file.string();
     }
   }
   void TearDown() override {
@@ -84,12 +84,12 @@ class Storage : public ::testing::TestWithParam<SqlBackend> {
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix, ec);
   }
 
-  std::string spec;
+  std::string location;
   fs::path file;
 };
 
 TEST_P(Storage, ValuesComeBackAsBound) {
-  SqlConnection conn(spec);
+  SqlConnection conn(location);
   ASSERT_TRUE(conn.Ok()) << conn.LastError();
   ASSERT_TRUE(conn.Exec(SqlDialect::Ddl(conn.Backend(), "CREATE TABLE v (id {id}, n {int}, r {real}, s TEXT, b {blob})")));
   const std::string bytes("\x00\xFF\x80'\"\\x?\x01", 10);
@@ -126,7 +126,7 @@ TEST_P(Storage, ValuesComeBackAsBound) {
 }
 
 TEST_P(Storage, ARolledBackTransactionLeavesNothing) {
-  SqlConnection conn(spec);
+  SqlConnection conn(location);
   ASSERT_TRUE(CreateSchema(conn));
   {
     SqlTransaction txn(conn, true);
@@ -142,7 +142,7 @@ TEST_P(Storage, ARolledBackTransactionLeavesNothing) {
 
 TEST_P(Storage, ConcurrentWritersNeverGetTheSameInvoiceNumber) {
   {
-    SqlConnection conn(spec);
+    SqlConnection conn(location);
     ASSERT_TRUE(CreateSchema(conn));
   }
   constexpr int kThreads = 6, kEach = 20;
@@ -151,7 +151,7 @@ TEST_P(Storage, ConcurrentWritersNeverGetTheSameInvoiceNumber) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([&] {
-      SqlConnection conn(spec);  // each thread its own connection, as each process has
+      SqlConnection conn(location);  // each thread its own connection, as each process has
       for (int i = 0; i < kEach; ++i) {
         SqlTransaction txn(conn, true);
         const long long n = txn.Ok() ? NextInvoiceNumber(conn, 3) : 0;
@@ -168,7 +168,7 @@ TEST_P(Storage, ConcurrentWritersNeverGetTheSameInvoiceNumber) {
 }
 
 TEST_P(Storage, TheSchemaIsUpgradedByItsMigrations) {
-  SqlConnection conn(spec);
+  SqlConnection conn(location);
   ASSERT_TRUE(CreateSchema(conn));
   auto version = [&] {
     SqlStatement q(conn, "SELECT version FROM schema_version");
@@ -196,7 +196,7 @@ TEST_P(Storage, TheSchemaIsUpgradedByItsMigrations) {
 
 TEST_P(Storage, AConnectionTheServerDroppedIsOpenedAgain) {
   if (GetParam() != SqlBackend::Postgres) GTEST_SKIP() << "a SQLite file is not a server";
-  SqlConnection conn(spec), admin(spec);
+  SqlConnection conn(location), admin(location);
   ASSERT_TRUE(conn.Ok() && admin.Ok()) << conn.LastError();
   SqlStatement pid(conn, "SELECT pg_backend_pid()");
   ASSERT_TRUE(pid.Step());

@@ -6,7 +6,7 @@ bool DemoService::Start(const std::filesystem::path& folder, std::string& error,
   Stop();
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (IsPostgresSpec(config.dbPath)) {
+  if (IsPostgresAddress(config.dbPath)) {
     // The server's database holds the records; files and key stay here.
     if (config.dataDir.empty()) config.dataDir = (folder / "files").string();
     if (config.keyFile.empty()) config.keyFile = (folder / "service.key").string();
