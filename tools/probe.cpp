@@ -1,6 +1,5 @@
 #include "tools/probe.h"
 
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -16,6 +15,7 @@
 #include "protocol/requestSender.h"
 #include "protocol/session.h"
 #include "protocol/store.h"
+#include "protocol/textValues.h"
 #include "sales/totals.h"
 #include "tools/storeJson.h"
 
@@ -64,11 +64,6 @@ store holds now. Exit status: 0 success; 1 the service answered with an error
 ("Connection error" or "parser error" on standard error) or bad arguments.
 )";
 
-bool ParseNumber(const std::string& text, int& value) {
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && ptr == text.data() + text.size();
-}
-
 struct Options {
   std::string server, login, password, data;
   std::optional<int> subscriber, period;
@@ -92,7 +87,7 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::string& er
       std::string text;
       int n = 0;
       if (!value(text)) return false;
-      if (!ParseNumber(text, n)) {
+      if (!ReadInteger(text, n)) {
         error = a + " needs a number, not \"" + text + "\"";
         return false;
       }
@@ -127,7 +122,7 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::string& er
     error = "--server and --login are required";
     return false;
   }
-  if (positional.empty() || positional.size() > 2 || !ParseNumber(positional[0], o.command)) {
+  if (positional.empty() || positional.size() > 2 || !ReadInteger(positional[0], o.command)) {
     error = "give one command number, optionally followed by its data";
     return false;
   }
