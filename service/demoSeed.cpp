@@ -841,6 +841,10 @@ bool SeedLargeSubscriber(ServiceCore& core, const LargeSubscriberSize& size, con
         return fail("invoice lines");
   }
   if (!txn.Commit()) return fail("commit");
+  // A firm's database learns its tables' sizes in the background; a bulk
+  // load read at once must say them itself, or the planner reads a hundred
+  // thousand rows as one.
+  if (!conn->Exec("ANALYZE")) return fail("analyze");
   return true;
 }
 

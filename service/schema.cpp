@@ -8,8 +8,9 @@
 namespace velmora {
 namespace {
 
-// One migration: its statements in the neutral dialect. Append only: a
-// released migration is never edited, a change is a new one.
+// One migration: its statements in the neutral dialect; one that starts with
+// "{postgres}" runs on PostgreSQL only. Append only: a released migration is
+// never edited, a change is a new one.
 using Migration = std::function<std::vector<std::string>()>;
 
 std::vector<std::string> FirstSchema() {
@@ -63,8 +64,22 @@ std::vector<std::string> SharedState() {
   };
 }
 
+std::vector<std::string> AnswerOrder() {
+  // The period's bank lines and journal are answered in date order. The
+  // PostgreSQL server sorted a hundred thousand rows on disk for every
+  // sign-in; an index in that order hands them out sorted. SQLite sorts
+  // them faster in memory than it walks such an index (its rows, stored in
+  // id order, are then read out of order), so it keeps its index.
+  return {
+      "{postgres}DROP INDEX IF EXISTS ix_bank_period",
+      "{postgres}CREATE INDEX ix_bank_period ON bankflows(subscriber_id, fiscal_period_id, date1{bytes}, id)",
+      "{postgres}DROP INDEX IF EXISTS ix_journal_period",
+      "{postgres}CREATE INDEX ix_journal_period ON journal(subscriber_id, fiscal_period_id, date{bytes}, id)",
+  };
+}
+
 const std::vector<Migration>& Migrations() {
-  static const std::vector<Migration> kList = {FirstSchema, SharedState};
+  static const std::vector<Migration> kList = {FirstSchema, SharedState, AnswerOrder};
   return kList;
 }
 
@@ -100,9 +115,15 @@ bool CreateSchema(SqlConnection& conn, std::string* error) {
     return false;
   }
   for (int v = version; v < NewestSchemaVersion(); ++v) {
-    for (const std::string& neutral : Migrations()[static_cast<size_t>(v)]())
+    for (std::string_view neutral : Migrations()[static_cast<size_t>(v)]()) {
+      constexpr std::string_view kPostgresOnly = "{postgres}";
+      if (neutral.starts_with(kPostgresOnly)) {
+        if (conn.Backend() != SqlBackend::Postgres) continue;
+        neutral.remove_prefix(kPostgresOnly.size());
+      }
       if (!conn.Exec(SqlDialect::Ddl(conn.Backend(), neutral)))
         return fail("schema migration " + std::to_string(v + 1) + " failed");
+    }
   }
   if (version != NewestSchemaVersion()) {
     SqlStatement u(conn, hasRow ? "UPDATE schema_version SET version = ?" : "INSERT INTO schema_version (version) VALUES (?)");

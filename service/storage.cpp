@@ -91,6 +91,10 @@ std::string SqlDialect::Ddl(SqlBackend backend, std::string_view neutral) {
       {"{int}", "INTEGER", "BIGINT"},
       {"{real}", "REAL", "DOUBLE PRECISION"},
       {"{blob}", "BLOB", "BYTEA"},
+      // Texts compared byte by byte (ISO dates, codes): the same order as
+      // the locale's for them, without the locale's cost, and the order an
+      // index must be built in for the server to skip the sort.
+      {"{bytes}", " COLLATE BINARY", " COLLATE \"C\""},
   };
   std::string out;
   out.reserve(neutral.size() + 32);

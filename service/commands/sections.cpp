@@ -115,10 +115,13 @@ bool SubscriberSections(CommandContext& ctx, PayloadXml& xml) {
       ok = false;
     }
   }
+  // In the order of their index (byte order of the ISO dates).
+  const std::string bankOrder = SqlDialect::Ddl(conn.Backend(), "date1{bytes}, id");
+  const std::string journalOrder = SqlDialect::Ddl(conn.Backend(), "date{bytes}, id");
   ok = WriteSection(conn, BankflowTable(), xml, "subscriber_id = ? AND fiscal_period_id = ?", {s, p},
-                    "date1, id") && ok;
+                    bankOrder.c_str()) && ok;
   ok = WriteSection(conn, JournalTable(), xml, "subscriber_id = ? AND fiscal_period_id = ?", {s, p},
-                    "date, id") && ok;
+                    journalOrder.c_str()) && ok;
   ok = ReferenceSections(ctx, xml) && ok;
   ok = WriteSection(conn, MatchTable(), xml, "subscriber_id = ? AND fiscal_period_id = ?", {s, p}) && ok;
   ok = WriteSection(conn, InitialPostTable(), xml, "subscriber_id = ? AND fiscal_period_id = ?", {s, p}) && ok;
