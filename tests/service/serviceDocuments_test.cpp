@@ -292,6 +292,52 @@ TEST_P(ServiceDocuments, ClassificationKeepsWhatTheDocumentAllows) {
   EXPECT_DOUBLE_EQ(info->amount, 0);
 }
 
+TEST_P(ServiceDocuments, TheDemoShowsEveryKindOfDocument) {
+  for (const char* login : {"boulangerie", "menuiserie", "conseil"}) {
+    SCOPED_TRACE(login);
+    Session s;
+    s.loginName = login;
+    s.loginPassword = kPasswords.subscriber;
+    TAnswerHeader h = Handle(BuildEnvelope(s, nullptr, 1, ""));
+    ASSERT_EQ(h.code, 0) << h.errMsg;
+    Store store;
+    ASSERT_TRUE(ParseLoginSubscriber(store, h.data)) << store.parseErrorText;
+    std::set<int> statuses, engages, types;
+    bool deleted = false, validatedBasket = false, internal = false, unclassified = false, permanent = false;
+    for (const auto& d : store.scandocList) {
+      statuses.insert(d->status);
+      engages.insert(d->engage);
+      deleted |= d->deleted;
+      validatedBasket |= d->status == 0 && d->validated && !d->deleted;
+      internal |= d->status == 0 && d->invoice_id > 0 && store.FindInvoice(d->invoice_id) != nullptr;
+      const TDocExtraInfo* info = store.FindDocExtraInfo(d->id);
+      unclassified |= d->status == 0 && d->invoice_id == 0 && info == nullptr;
+      if (info != nullptr) types.insert(info->doc_type), permanent |= info->dosier == 1;
+    }
+    EXPECT_EQ(statuses, (std::set<int>{0, 1, 2, 3}));
+    if (store.currentSubscriber.accounting_type == 7) EXPECT_EQ(engages, (std::set<int>{0, 1, 2, 3}));
+    for (int type = 1; type <= 8; ++type) EXPECT_TRUE(types.count(type)) << type;
+    EXPECT_TRUE(deleted && validatedBasket && internal && unclassified && permanent);
+    // One document split over two types, each named by a match line.
+    std::set<int> splitTypes;
+    for (const auto& m : store.matchLineList) {
+      const TScandoc* d = store.FindScandoc(m->scandoc_id);
+      if (d != nullptr && d->subtype_id == 5555) splitTypes.insert(m->folder_id / 10);
+    }
+    EXPECT_EQ(splitTypes.size(), 2u);
+  }
+  // A help sheet per type.
+  Store store;
+  const ServiceReply help = demo->core().HandleCommand(Envelope(Who::Subscriber, 400, ""));
+  EXPECT_EQ(LoadFolderHelpText(store, help.body), 1);
+  ASSERT_EQ(store.folderHelpList.size(), 8u);
+  for (const auto& sheet : store.folderHelpList) {
+    EXPECT_FALSE(sheet->title.empty()) << sheet->id;
+    EXPECT_GE(sheet->items.size(), 3u) << sheet->id;
+    EXPECT_GE(sheet->paragraphs.size(), 2u) << sheet->id;
+  }
+}
+
 // The client's channel over real HTTP: what it sends is what its screens send.
 class ClientRound {
  public:

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "protocol/answer.h"
@@ -199,15 +200,22 @@ TEST_P(ServiceE2E, SeededBooksAgreeWithTheBank) {
   for (const auto& j : store.journalList) debit += Cents(j->debit), credit += Cents(j->credit);
   EXPECT_EQ(debit, credit);
   ASSERT_FALSE(store.matchLineList.empty());
+  // A bank line may pay a document split over several types: its match
+  // lines add up to it.
+  std::map<int, std::pair<long long, long long>> matchedOf;
   for (const auto& m : store.matchLineList) {
     const TBankflow* bank = store.FindBankflow(m->bankflow_id);
     ASSERT_NE(bank, nullptr);
-    EXPECT_EQ(Cents(bank->debit), Cents(m->debit));
-    EXPECT_EQ(Cents(bank->credit), Cents(m->credit));
     EXPECT_EQ(bank->matched, 2);
+    matchedOf[bank->id].first += Cents(m->debit);
+    matchedOf[bank->id].second += Cents(m->credit);
     const TScandoc* doc = store.FindScandoc(m->scandoc_id);
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(doc->status, 2);
+    EXPECT_TRUE(doc->status == 1 || doc->status == 2) << doc->id;
+  }
+  for (const auto& [id, sums] : matchedOf) {
+    EXPECT_EQ(Cents(store.FindBankflow(id)->debit), sums.first) << id;
+    EXPECT_EQ(Cents(store.FindBankflow(id)->credit), sums.second) << id;
   }
   // The running balance of the bank lines follows their amounts.
   for (size_t i = 1; i < store.bankflowList.size(); ++i) {
