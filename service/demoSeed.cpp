@@ -667,7 +667,7 @@ bool SeedShowcase(SeedState& st, DocumentRows& rows, int year, long long period,
       {{"PV assemblée générale.pdf", 6, 28, 0, 8, false, false, 8, 0, 0, 0, 1, "0", "Approbation des comptes",
         "Procès-verbal de l'assemblée générale ordinaire"},
        None},
-      {{"Facture F-003.pdf", 7, 16, 0, 4, false, false, -1, 0, 0, 0, 0, "", "", "Facture de vente émise"}, None},
+      {{"", 7, 16, 0, 4, false, false, -1, 0, 0, 0, 0, "", "", "Facture de vente émise"}, None},
       {{"Bulletins de paie août.pdf", 8, 31, 0, 7, false, false, 7, 0, 0, 0, 0, "0", "Deux salariés",
         "Bulletins de paie du mois d'août"},
        None},
@@ -691,21 +691,23 @@ bool SeedShowcase(SeedState& st, DocumentRows& rows, int year, long long period,
   for (const Entry& e : entries) {
     const Showcase& d = e.doc;
     const std::string day = Day(year, d.month, d.day);
-    const std::string pdf = MakeSimplePdf({d.name, d.text, "Date : " + day});
     const bool internal = d.subtype == 4 && d.docType < 0;
+    // The internal invoicing names its invoice's file after the invoice.
+    const std::string fileName = internal ? "Facture F" + S(year) + "-003.pdf" : d.name;
+    const std::string pdf = MakeSimplePdf({fileName, d.text, "Date : " + day});
     // With accounting type 7 the status shown is the entry's: lettered once
     // matched, partly lettered when partly paid, entered when validated.
     const int engage = accountingType != 7 ? 0 : d.status >= 2 ? 3 : d.status == 1 ? 2 : d.validated ? 1 : 0;
     const long long id = rows.doc.Insert(
-        {sub, d.name, S(d.subtype), "0", day + " 09:30:00", S(d.status), "", S(docNumber++), "0",
+        {sub, fileName, S(d.subtype), "0", day + " 09:30:00", S(d.status), "", S(docNumber++), "0",
          d.deleted ? "1" : "0", d.validated ? "1" : "0", S(engage), d.status > 0 ? day : "",
          internal ? S(internalInvoice) : "0", S(pdf.size())});
     if (id <= 0 || !WriteStoredFile(st.core.DocumentPath(id), pdf)) return false;
     const long long contact = d.transtype == 0 ? 0 : e.booked == Split ? other : supplier;
+    const std::string title = fileName.substr(0, fileName.rfind(".pdf"));
     if (d.docType >= 0 &&
-        rows.info.Insert({sub, S(id), S(contact), d.comment, std::string(d.name).substr(0, std::string(d.name).size() - 4),
-                          S(d.docType), d.number, R(d.ttc), R(d.vat), day, Day(year, d.month + 1, d.day),
-                          S(d.transtype), S(d.dosier)}) <= 0)
+        rows.info.Insert({sub, S(id), S(contact), d.comment, title, S(d.docType), d.number, R(d.ttc), R(d.vat), day,
+                          Day(year, d.month + 1, d.day), S(d.transtype), S(d.dosier)}) <= 0)
       return false;
     if (e.booked == None) continue;
     const std::string payDay = Day(year, d.month, d.day + 2), created = day + " 11:00:00";

@@ -120,10 +120,9 @@ struct DocFacts {
 // commands changing one document run one after the other.
 DocFacts Document(CommandContext& ctx, long long id, bool lock = false) {
   DocFacts d;
-  SqlStatement q(ctx.conn,
-                 std::string("SELECT subscriber_id, status, deleted, validated, invoice_id, date_creation FROM scandocs "
-                             "WHERE id = ?") +
-                     (lock ? SqlDialect::ForUpdate(ctx.conn.Backend()) : ""));
+  SqlStatement q(ctx.conn, std::string("SELECT subscriber_id, status, deleted, validated, invoice_id, date_creation "
+                                       "FROM scandocs WHERE id = ?") +
+                               (lock ? SqlDialect::ForUpdate(ctx.conn.Backend()) : ""));
   q.Bind(1, static_cast<int64_t>(id));
   if (!q.Step()) return d;
   d.found = true;
@@ -267,7 +266,8 @@ std::optional<ServiceReply> ReadClassification(CommandContext& ctx, Classificati
   if (c.clientId == 0) return ctx.Fail(kErrInvalid, "Contact doit être sélectionné");
   c.number = DataText(ctx, "number");
   if (c.number.empty()) return ctx.Fail(kErrInvalid, "Numéro (de facture) is empty");
-  if (Characters(c.number) > 60) return ctx.Fail(kErrInvalid, "Le numéro de facture est trop long (60 caractères au plus).");
+  if (Characters(c.number) > 60)
+    return ctx.Fail(kErrInvalid, "Le numéro de facture est trop long (60 caractères au plus).");
   return std::nullopt;
 }
 
@@ -330,7 +330,8 @@ ServiceReply SaveDocumentInfo(CommandContext& ctx) {
     std::vector<std::string> columns = {"subscriber_id", "doc_id", "name", "comment"};
     std::vector<std::string> values = {std::to_string(ctx.subscriberId), std::to_string(docId), name, comment};
     if (editable) {
-      columns.insert(columns.end(), {"doc_type", "transtype", "dosier", "amount", "client_id", "number", "date1", "date2"});
+      columns.insert(columns.end(),
+                     {"doc_type", "transtype", "dosier", "amount", "client_id", "number", "date1", "date2"});
       values.insert(values.end(), {std::to_string(c.docType), std::to_string(c.transtype), std::to_string(c.dosier),
                                    FormatReal(c.amount), std::to_string(c.clientId), c.number, c.date1, c.date2});
     }

@@ -32,6 +32,9 @@ const DemoPasswords kPasswords;
 
 enum class Who { Subscriber, Manager, Super };
 
+// Folder names of this run, apart from those of other runs.
+std::string RunTag() { return std::to_string(::testing::UnitTest::GetInstance()->random_seed()); }
+
 // One demo service per store, started at the store's first case.
 class ServiceDocuments : public ::testing::TestWithParam<SqlBackend> {
  protected:
@@ -48,8 +51,8 @@ class ServiceDocuments : public ::testing::TestWithParam<SqlBackend> {
     Run& run = runs[GetParam() == SqlBackend::Postgres ? 1 : 0];
     if (!run.started) {
       run.started = true;
-      run.dir = fs::temp_directory_path() / ("velmora_documents_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                             (GetParam() == SqlBackend::Postgres ? "_pg" : ""));
+      run.dir = fs::temp_directory_path() /
+                ("velmora_documents_" + RunTag() + (GetParam() == SqlBackend::Postgres ? "_pg" : ""));
       fs::remove_all(run.dir);
       ServiceConfig config;
       std::string why;
@@ -106,7 +109,8 @@ class ServiceDocuments : public ::testing::TestWithParam<SqlBackend> {
   long long AddDocument(long long subscriber, const Doc& d) {
     auto conn = demo->core().Pool().Acquire();
     RowInserter ins(*conn, ScandocTable(),
-                    {"subscriber_id", "name", "date_creation", "status", "number", "validated", "deleted", "invoice_id"});
+                    {"subscriber_id", "name", "date_creation", "status", "number", "validated", "deleted",
+                     "invoice_id"});
     return ins.Insert({std::to_string(subscriber), "cas.pdf", std::to_string(d.year) + "-03-10 09:00:00",
                        std::to_string(d.status), "900", d.validated ? "1" : "0", d.deleted ? "1" : "0",
                        std::to_string(d.invoiceId)});
@@ -141,9 +145,9 @@ TEST_P(ServiceDocuments, RightsAreCheckedOnTheService) {
   const long long open = Period(sid, 0), closed = Period(sid, 1);
   const long long invoice = Value("SELECT MIN(id) FROM invoices WHERE subscriber_id = ?", sid);
   const long long basket = AddDocument(sid, {}), matched = AddDocument(sid, {.status = 2}),
-                  validated = AddDocument(sid, {.validated = true}), internal = AddDocument(sid, {.invoiceId = invoice}),
-                  deleted = AddDocument(sid, {.deleted = true}), old = AddDocument(sid, {.year = DemoYear() - 1}),
-                  foreign = AddDocument(other, {});
+                  validated = AddDocument(sid, {.validated = true}),
+                  internal = AddDocument(sid, {.invoiceId = invoice}), deleted = AddDocument(sid, {.deleted = true}),
+                  old = AddDocument(sid, {.year = DemoYear() - 1}), foreign = AddDocument(other, {});
   const long long foreignContact = Value("SELECT MIN(id) FROM clients WHERE subscriber_id = ?", other);
   const long long ownContact = Value("SELECT MIN(id) FROM clients WHERE subscriber_id = ?", sid);
   long long otherInfo = 0;
@@ -315,7 +319,9 @@ TEST_P(ServiceDocuments, TheDemoShowsEveryKindOfDocument) {
       if (info != nullptr) types.insert(info->doc_type), permanent |= info->dosier == 1;
     }
     EXPECT_EQ(statuses, (std::set<int>{0, 1, 2, 3}));
-    if (store.currentSubscriber.accounting_type == 7) EXPECT_EQ(engages, (std::set<int>{0, 1, 2, 3}));
+    if (store.currentSubscriber.accounting_type == 7) {
+      EXPECT_EQ(engages, (std::set<int>{0, 1, 2, 3}));
+    }
     for (int type = 1; type <= 8; ++type) EXPECT_TRUE(types.count(type)) << type;
     EXPECT_TRUE(deleted && validatedBasket && internal && unclassified && permanent);
     // One document split over two types, each named by a match line.
@@ -407,7 +413,7 @@ class ClientRound {
 };
 
 TEST_P(ServiceDocuments, UploadClassifyValidateAndDeleteOverHttp) {
-  const fs::path folder = fs::temp_directory_path() / ("velmora_documents_client_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  const fs::path folder = fs::temp_directory_path() / ("velmora_documents_client_" + RunTag());
   fs::create_directories(folder);
   const fs::path first = folder / "Facture EDF mars.pdf", second = folder / "Ticket restaurant.pdf";
   std::ofstream(first, std::ios::binary) << MakeSimplePdf({"EDF Entreprises", "Total TTC : 84,20 €"});
@@ -480,9 +486,7 @@ TEST_P(ServiceDocuments, UploadClassifyValidateAndDeleteOverHttp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ServiceDocuments, ::testing::Values(SqlBackend::Sqlite, SqlBackend::Postgres),
-                         [](const ::testing::TestParamInfo<SqlBackend>& info) {
-                           return info.param == SqlBackend::Postgres ? "PostgreSQL" : "SQLite";
-                         });
+                         [](const auto& p) { return p.param == SqlBackend::Postgres ? "PostgreSQL" : "SQLite"; });
 
 }  // namespace
 }  // namespace velmora
