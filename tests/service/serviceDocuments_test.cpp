@@ -235,6 +235,12 @@ TEST_P(ServiceDocuments, RightsAreCheckedOnTheService) {
     EXPECT_EQ(Value("SELECT validated FROM scandocs WHERE id = ?", doc), doc == validated ? 1 : 0) << doc;
   }
 
+  // Uploads go into a type, never a subtype: the basket lists by type.
+  const std::vector<UploadPart> pdf = {{"scandoc", "sous-type.pdf", MakeSimplePdf({"x"})}};
+  const ServiceReply upload =
+      demo->core().HandleCommand(Envelope(Who::Subscriber, 41, Id("folder_id", 11), open), pdf);
+  EXPECT_EQ(upload.code, kErrInvalid);
+
   // What the refusals left to others is allowed.
   EXPECT_EQ(Handle(Envelope(Who::Manager, 46, Id("scandoc_id", validated), open)).code, 0);
   EXPECT_EQ(Handle(Envelope(Who::Super, 46, Id("scandoc_id", internal), open)).code, 0);
