@@ -27,7 +27,9 @@ constexpr CommandInfo kCatalogue[] = {
     {31, "create a budget line", "", "W0", Period},
     {32, "modify a budget line", "", "W0", Period},
     {34, "delete a budget line", "", "W0", Period},
-    {40, "save a document's extra information", "", "W0", Period},
+    // The envelope screen offers no classification in a closed period; the
+    // service holds to that whatever screen sends it.
+    {40, "save a document's extra information", "", "W0", Period, "C"},
     // Sent only by the synchronous UploadDocument, which applies no rule; the
     // closed-period letter answers CommandPermission for it all the same.
     {41, "upload a document (PDF)", "C", "S1", Period},
@@ -69,7 +71,8 @@ constexpr CommandInfo kCatalogue[] = {
     {300, "download the what's-new text of this version", "", "W2"},
     {400, "download the folder help file", "", "W2"},
     {401, "modify an account code", "S", "W0"},
-    {402, "flip a document's validated mark", "", "W0", Period},
+    // The client shows the validate button to managers only.
+    {402, "flip a document's validated mark", "", "W0", Period, "F"},
     {403, "create an account code", "S", "W0"},
 };
 

@@ -176,32 +176,50 @@ const char* kWhatsNewRtf =
     "\\bullet  D\\'e9claration de TVA CA3 pr\\'e9remplie.\\par"
     "\\bullet  Sauvegarde des documents sur votre ordinateur.\\par}";
 
+// A sheet per document type: what the type holds, and what remains to do.
 std::string FolderHelpXml() {
   struct Help {
     int id;
     const char* name;
     const char* title;
-    const char* items[3];
-    const char* todo;
+    std::vector<const char*> items;
+    std::vector<const char*> todo;
   };
   const Help helps[] = {
       {1, "ACHATS", "Factures d'achat de marchandises et de matières",
-       {"Factures fournisseurs", "Bons de livraison", "Avoirs fournisseurs"}, "Classer chaque facture dès réception."},
+       {"Factures fournisseurs de marchandises", "Factures de matières premières", "Sous-traitance",
+        "Avoirs fournisseurs", "Bons de livraison signés"},
+       {"Classer chaque facture dès réception, avec son montant TTC et son échéance.",
+        "Joindre l'avoir à la facture qu'il corrige.", "Signaler au cabinet les factures payées en espèces."}},
       {2, "FRAIS GÉNÉRAUX", "Charges de fonctionnement de l'entreprise",
-       {"Loyers et charges", "Énergie et télécommunications", "Assurances et honoraires"},
-       "Vérifier les prélèvements mensuels."},
-      {3, "DÉPLACEMENTS", "Frais de déplacement et de réception",
-       {"Billets de train et d'avion", "Notes d'hôtel", "Notes de restaurant"}, "Indiquer le motif de chaque repas."},
-      {4, "VENTES", "Factures émises aux clients", {"Factures clients", "Avoirs clients", "Relances"},
-       "Suivre les échéances impayées."},
-      {5, "BANQUE", "Relevés et contrats bancaires", {"Relevés mensuels", "Contrats d'emprunt", "Tableaux d'amortissement"},
-       "Pointer toutes les lignes avant la clôture."},
-      {6, "IMPÔTS", "Déclarations et avis d'imposition", {"Déclarations de TVA", "Avis de CFE", "Impôt sur les sociétés"},
-       "Respecter les dates de dépôt."},
-      {7, "SOCIAL", "Paie et organismes sociaux", {"Bulletins de paie", "Déclarations URSSAF", "Caisses de retraite"},
-       "Conserver les bulletins sans limite de durée."},
-      {8, "JURIDIQUE", "Vie juridique de la société", {"Statuts", "Procès-verbaux d'assemblée", "Contrats"},
-       "Approuver les comptes dans les six mois."}};
+       {"Loyers et charges locatives", "Électricité, gaz et eau", "Téléphone et internet",
+        "Assurances", "Honoraires et fournitures de bureau"},
+       {"Vérifier chaque mois les prélèvements automatiques.",
+        "Conserver les contrats d'abonnement dans le dossier permanent."}},
+      {3, "DÉPLACEMENTS", "Frais de déplacement, de mission et de réception",
+       {"Billets de train et d'avion", "Notes d'hôtel", "Notes de restaurant", "Indemnités kilométriques"},
+       {"Indiquer sur chaque note le motif et les personnes invitées.",
+        "Les repas seuls sur le lieu de travail ne sont pas déductibles."}},
+      {4, "VENTES", "Factures émises aux clients",
+       {"Factures clients", "Avoirs clients", "Factures de l'outil de facturation", "Relances"},
+       {"Suivre les échéances et relancer les impayés après trente jours.",
+        "Les factures de l'outil de facturation sont classées ici d'office."}},
+      {5, "BANQUE", "Relevés, contrats et frais bancaires",
+       {"Relevés mensuels", "Contrats d'emprunt", "Tableaux d'amortissement", "Frais et commissions"},
+       {"Pointer toutes les lignes du relevé avant la clôture de l'exercice.",
+        "Transmettre le tableau d'amortissement de chaque nouvel emprunt."}},
+      {6, "IMPÔTS", "Déclarations et avis d'imposition",
+       {"Déclarations de TVA", "Avis de cotisation foncière (CFE)", "Impôt sur les sociétés", "Taxes diverses"},
+       {"Respecter les dates de dépôt : le 19 du mois pour la TVA mensuelle.",
+        "Déposer chaque avis dès réception pour préparer l'échéancier."}},
+      {7, "SOCIAL", "Paie et organismes sociaux",
+       {"Bulletins de paie", "Déclarations sociales nominatives", "URSSAF", "Caisses de retraite et prévoyance"},
+       {"Conserver les bulletins de paie sans limite de durée.",
+        "Prévenir le cabinet de toute embauche avant la prise de poste."}},
+      {8, "JURIDIQUE", "Vie juridique de la société",
+       {"Statuts et leurs mises à jour", "Procès-verbaux d'assemblée", "Extrait Kbis", "Contrats et baux"},
+       {"Approuver les comptes dans les six mois de la clôture.",
+        "Ranger les statuts et les baux dans le dossier permanent."}}};
   std::string x = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><FolderHelp><version>1</version>";
   for (const auto& h : helps) {
     x += "<folder id=\"" + S(h.id) + "\" name=\"";
@@ -214,9 +232,13 @@ std::string FolderHelpXml() {
       AppendEscaped(x, item);
       x += "</item>";
     }
-    x += "</list><content><p>";
-    AppendEscaped(x, h.todo);
-    x += "</p></content></folder>";
+    x += "</list><content>";
+    for (const char* p : h.todo) {
+      x += "<p>";
+      AppendEscaped(x, p);
+      x += "</p>";
+    }
+    x += "</content></folder>";
   }
   x += "</FolderHelp>";
   return x;
@@ -460,28 +482,58 @@ struct PeriodIds {
   long long closed = 0, open = 0;
 };
 
+// What a period's documents are written with: the documents, their extra
+// information, the bank lines that paid them, their bookings and matchings.
+struct DocumentRows {
+  explicit DocumentRows(SqlConnection& conn)
+      : doc(conn, ScandocTable(),
+            {"subscriber_id", "name", "subtype_id", "category_id", "date_creation", "status", "comment", "number",
+             "accstatus", "deleted", "validated", "engage", "date", "invoice_id", "file_size"}),
+        info(conn, DocinfoTable(),
+             {"subscriber_id", "doc_id", "client_id", "comment", "name", "doc_type", "number", "amount", "vat", "date1",
+              "date2", "transtype", "dosier"}),
+        bank(conn, BankflowTable(),
+             {"subscriber_id", "fiscal_period_id", "date1", "debit", "credit", "balance", "matched", "source", "label",
+              "comment"}),
+        jr(conn, JournalTable(),
+           {"subscriber_id", "fiscal_period_id", "date", "doctype", "scandoc_id", "category_id", "credit", "debit",
+            "label", "date_creation", "vat", "date_lettrage", "parent_id", "acc", "client_id", "transaction_type",
+            "tier_sasie"}),
+        match(conn, MatchTable(),
+              {"subscriber_id", "fiscal_period_id", "debit", "credit", "scandoc_id", "bankflow_id", "folder_id",
+               "post_id"}) {}
+  RowInserter doc, info, bank, jr, match;
+};
+
+// One line of a document's booking.
+struct Booking {
+  std::string acc;
+  long long post;
+  double debit, credit;
+  int vatKind;  // 0 an amount, 1 VAT, 2 the document on the contact's account
+  long long client;
+  std::string date, lettrage;
+};
+
+bool InsertBookings(RowInserter& jr, const std::string& sub, const std::string& per, int family, long long doc,
+                    const std::string& label, const std::string& created, bool sale, const std::vector<Booking>& rows) {
+  for (const Booking& r : rows) {
+    if (r.debit == 0 && r.credit == 0) continue;  // no VAT line at rate 0
+    if (jr.Insert({sub, per, r.date, S(family), S(doc), S(r.post), R(r.credit), R(r.debit), label, created,
+                   S(r.vatKind), r.lettrage.empty() ? "0000-00-00" : r.lettrage, "0", r.acc, S(r.client),
+                   sale ? "2" : "1", r.client ? "1" : "0"}) <= 0)
+      return false;
+  }
+  return true;
+}
+
 // Documents with their files, bank lines, journal rows and matchings of one
 // period. Every matched document has one bank line for its total, a match
 // line for the same amount and a balanced booking (expense or sale, VAT,
 // counterpart; then the payment).
-bool SeedActivity(SeedState& st, int year, long long period, bool closedPeriod, int accountingType, int& docNumber,
-                  double& balance) {
-  RowInserter doc(st.conn, ScandocTable(),
-                  {"subscriber_id", "name", "subtype_id", "category_id", "date_creation", "status", "comment", "number",
-                   "accstatus", "deleted", "validated", "engage", "date", "invoice_id", "file_size"});
-  RowInserter info(st.conn, DocinfoTable(),
-                   {"subscriber_id", "doc_id", "client_id", "comment", "name", "doc_type", "number", "amount", "vat",
-                    "date1", "date2", "transtype", "dosier"});
-  RowInserter bank(st.conn, BankflowTable(),
-                   {"subscriber_id", "fiscal_period_id", "date1", "debit", "credit", "balance", "matched", "source",
-                    "label", "comment"});
-  RowInserter jr(st.conn, JournalTable(),
-                 {"subscriber_id", "fiscal_period_id", "date", "doctype", "scandoc_id", "category_id", "credit",
-                  "debit", "label", "date_creation", "vat", "date_lettrage", "parent_id", "acc", "client_id",
-                  "transaction_type", "tier_sasie"});
-  RowInserter match(st.conn, MatchTable(),
-                    {"subscriber_id", "fiscal_period_id", "debit", "credit", "scandoc_id", "bankflow_id", "folder_id",
-                     "post_id"});
+bool SeedActivity(SeedState& st, DocumentRows& rowsOf, int year, long long period, bool closedPeriod,
+                  int accountingType, int& docNumber, double& balance) {
+  RowInserter &doc = rowsOf.doc, &info = rowsOf.info, &bank = rowsOf.bank, &jr = rowsOf.jr, &match = rowsOf.match;
   const std::string sub = S(st.subscriber), per = S(period);
   const int months = closedPeriod ? 12 : 11;
   for (int month = 1; month <= months; ++month) {
@@ -517,7 +569,7 @@ bool SeedActivity(SeedState& st, int year, long long period, bool closedPeriod, 
                                  S(pdf.size())});
       if (id <= 0 || !WriteStoredFile(st.core.DocumentPath(id), pdf)) return false;
       if (info.Insert({sub, S(id), S(contact), "", label, S(family), number, R(ttc), R(vat), Day(year, month, 28),
-                       invDay, sale ? "0" : "1", "0"}) <= 0)
+                       invDay, sale ? "2" : "1", "0"}) <= 0)
         return false;
       if (!matched) continue;
       // The payment on the bank.
@@ -528,17 +580,9 @@ bool SeedActivity(SeedState& st, int year, long long period, bool closedPeriod, 
       if (match.Insert({sub, per, sale ? "0" : R(ttc), sale ? R(ttc) : "0", S(id), S(bankId), S(subtype),
                         S(st.postByCode[code])}) <= 0)
         return false;
-      const std::string doctype = S(family), sid = S(id), created = invDay + " 11:00:00";
+      const std::string created = invDay + " 11:00:00";
       const std::string tax = sale ? "445710" : "445660";
-      struct Row {
-        std::string acc;
-        long long post;
-        double debit, credit;
-        int vatKind;
-        long long client;
-        std::string date, lettrage;
-      };
-      std::vector<Row> rows;
+      std::vector<Booking> rows;
       if (sale) {
         rows = {{code, st.postByCode[code], 0, htR, 0, 0, invDay, ""},
                 {tax, st.postByCode[tax], 0, vat, 1, 0, invDay, ""},
@@ -552,13 +596,7 @@ bool SeedActivity(SeedState& st, int year, long long period, bool closedPeriod, 
                 {"512100", st.postByCode["512100"], 0, ttc, 0, 0, payDay, ""},
                 {contactCode, st.postByCode["401000"], ttc, 0, 0, contact, payDay, payDay}};
       }
-      for (const Row& r : rows) {
-        if (r.debit == 0 && r.credit == 0) continue;  // no VAT line at rate 0
-        if (jr.Insert({sub, per, r.date, doctype, sid, S(r.post), R(r.credit), R(r.debit), label, created,
-                       S(r.vatKind), r.lettrage.empty() ? "0000-00-00" : r.lettrage, "0", r.acc, S(r.client),
-                       sale ? "2" : "1", r.client ? "1" : "0"}) <= 0)
-          return false;
-      }
+      if (!InsertBookings(jr, sub, per, family, id, label, created, sale, rows)) return false;
     }
     // Bank charges: never matched in the open period (work for the demo),
     // matched and booked in the closed one (it could not have closed else).
@@ -575,6 +613,135 @@ bool SeedActivity(SeedState& st, int year, long long period, bool closedPeriod, 
           return false;
       }
     }
+  }
+  return true;
+}
+
+// Documents of the open period that show what the document screens can
+// show beside the ordinary activity: archived ones, the permanent dossier,
+// an unclassified scan, a basket document already entered in the books, a
+// deleted one, an internal invoice waiting in the basket, a purchase paid
+// by a first instalment (partly matched) and one invoice split over two
+// types (subtype 5555: its match lines name the types). The last basket
+// document is a plain one, which a subscriber may delete.
+bool SeedShowcase(SeedState& st, DocumentRows& rows, int year, long long period, int accountingType, int& docNumber) {
+  const std::string sub = S(st.subscriber), per = S(period);
+  const long long supplier = st.suppliers[0], other = st.suppliers[1];
+  const std::string supplierCode = st.supplierCodes[0], otherCode = st.supplierCodes[1];
+  long long internalInvoice = 0;
+  {
+    SqlStatement q(st.conn, "SELECT id FROM invoices WHERE subscriber_id = ? AND number = ?");
+    q.Bind(1, static_cast<int64_t>(st.subscriber)).Bind(2, "F" + S(year) + "-003");
+    if (!q.Step()) return false;
+    internalInvoice = q.Int(0);
+  }
+  struct Showcase {
+    const char* name;
+    int month, day;
+    int status;       // 0 basket, 1 partly matched, 2 matched, 3 archived
+    int subtype;      // the type of a basket document as uploaded, the subtype once matched
+    bool validated, deleted;
+    int docType;      // its extra information's type; -1 none
+    int transtype;    // 0 no payment, 1 to pay
+    double ttc, vat;
+    int dosier;
+    const char* number;
+    const char* comment;
+    const char* text;  // the PDF's body line
+  };
+  enum Booked { None, Instalment, Split };
+  struct Entry {
+    Showcase doc;
+    Booked booked;
+  };
+  const Entry entries[] = {
+      {{"Statuts constitutifs.pdf", 1, 5, 3, 81, true, false, 8, 0, 0, 0, 1, "0",
+        "Statuts à jour après l'augmentation de capital", "Statuts de la société"},
+       None},
+      {{"Relevé bancaire janvier.pdf", 2, 3, 3, 51, true, false, 5, 0, 0, 0, 0, "0", "Relevé n° 1, pointé",
+        "Relevé de compte du mois de janvier"},
+       None},
+      {{"Contrat de prêt matériel.pdf", 4, 12, 0, 5, false, false, 5, 0, 0, 0, 1, "0",
+        "Prêt de 15 000 € sur 48 mois", "Contrat de prêt professionnel"},
+       None},
+      {{"PV assemblée générale.pdf", 6, 28, 0, 8, false, false, 8, 0, 0, 0, 1, "0", "Approbation des comptes",
+        "Procès-verbal de l'assemblée générale ordinaire"},
+       None},
+      {{"", 7, 16, 0, 4, false, false, -1, 0, 0, 0, 0, "", "", "Facture de vente émise"}, None},
+      {{"Bulletins de paie août.pdf", 8, 31, 0, 7, false, false, 7, 0, 0, 0, 0, "0", "Deux salariés",
+        "Bulletins de paie du mois d'août"},
+       None},
+      {{"Facture Metro.pdf", 9, 14, 2, 5555, true, false, 1, 1, 600.6, 92.1, 0, "MET-88412",
+        "Marchandises et fournitures de réception", "Marchandises 495,00 € TTC ; réception 105,60 € TTC"},
+       Split},
+      {{"Facture matières premières.pdf", 10, 6, 1, 12, false, false, 1, 1, 1846.25, 96.25, 0, "MP-2207",
+        "Acompte de 600 € versé, solde à régler", "Farine, levures et sucre : 1 846,25 € TTC"},
+       Instalment},
+      {{"Note de restaurant client.pdf", 10, 8, 0, 3, true, false, 3, 1, 86.4, 7.85, 0, "R-4471",
+        "Déjeuner avec un client, déjà saisi", "Repas d'affaires : 86,40 € TTC"},
+       None},
+      {{"Avis de CFE.pdf", 10, 15, 0, 6, false, false, 6, 1, 412, 0, 0, "CFE-0412",
+        "Cotisation foncière à payer avant le 15 décembre", "Avis d'impôt : 412,00 €"},
+       None},
+      {{"Facture en double.pdf", 10, 21, 0, 2, false, true, 2, 1, 142.8, 23.8, 0, "T-1193",
+        "Reçue deux fois : doublon supprimé", "Abonnement téléphone : 142,80 € TTC"},
+       None},
+      {{"Scan 4 novembre.pdf", 11, 4, 0, 0, false, false, -1, 0, 0, 0, 0, "", "", "Document numérisé"}, None},
+  };
+  for (const Entry& e : entries) {
+    const Showcase& d = e.doc;
+    const std::string day = Day(year, d.month, d.day);
+    const bool internal = d.subtype == 4 && d.docType < 0;
+    // The internal invoicing names its invoice's file after the invoice.
+    const std::string fileName = internal ? "Facture F" + S(year) + "-003.pdf" : d.name;
+    const std::string pdf = MakeSimplePdf({fileName, d.text, "Date : " + day});
+    // With accounting type 7 the status shown is the entry's: lettered once
+    // matched, partly lettered when partly paid, entered when validated.
+    const int engage = accountingType != 7 ? 0 : d.status >= 2 ? 3 : d.status == 1 ? 2 : d.validated ? 1 : 0;
+    const long long id = rows.doc.Insert(
+        {sub, fileName, S(d.subtype), "0", day + " 09:30:00", S(d.status), "", S(docNumber++), "0",
+         d.deleted ? "1" : "0", d.validated ? "1" : "0", S(engage), d.status > 0 ? day : "",
+         internal ? S(internalInvoice) : "0", S(pdf.size())});
+    if (id <= 0 || !WriteStoredFile(st.core.DocumentPath(id), pdf)) return false;
+    const long long contact = d.transtype == 0 ? 0 : e.booked == Split ? other : supplier;
+    const std::string title = fileName.substr(0, fileName.rfind(".pdf"));
+    if (d.docType >= 0 &&
+        rows.info.Insert({sub, S(id), S(contact), d.comment, title, S(d.docType), d.number, R(d.ttc), R(d.vat), day,
+                          Day(year, d.month + 1, d.day), S(d.transtype), S(d.dosier)}) <= 0)
+      return false;
+    if (e.booked == None) continue;
+    const std::string payDay = Day(year, d.month, d.day + 2), created = day + " 11:00:00";
+    const std::string& code = e.booked == Split ? otherCode : supplierCode;
+    const double paid = e.booked == Split ? d.ttc : 600;
+    const long long bankId = rows.bank.Insert({sub, per, payDay, R(paid), "0", "0", "2", "0",
+                                               std::string("PRLV SEPA ") + code + " " + d.number +
+                                                   (e.booked == Instalment ? " ACOMPTE" : ""),
+                                               ""});
+    if (bankId <= 0) return false;
+    std::vector<Booking> books;
+    if (e.booked == Split) {
+      // Goods for resale and a reception's supplies on one invoice.
+      for (auto [folder, account, amount] : {std::tuple<int, const char*, double>{11, "607000", 495.0},
+                                             std::tuple<int, const char*, double>{33, "625700", 105.6}})
+        if (rows.match.Insert({sub, per, R(amount), "0", S(id), S(bankId), S(folder), S(st.postByCode[account])}) <= 0)
+          return false;
+      books = {{"607000", st.postByCode["607000"], 412.5, 0, 0, 0, day, ""},
+               {"625700", st.postByCode["625700"], 96, 0, 0, 0, day, ""},
+               {"445660", st.postByCode["445660"], d.vat, 0, 1, 0, day, ""},
+               {code, st.postByCode["401000"], 0, d.ttc, 2, contact, day, payDay},
+               {"512100", st.postByCode["512100"], 0, d.ttc, 0, 0, payDay, ""},
+               {code, st.postByCode["401000"], d.ttc, 0, 0, contact, payDay, payDay}};
+    } else {
+      // The first instalment only: the rest stays owed to the supplier.
+      if (rows.match.Insert({sub, per, R(paid), "0", S(id), S(bankId), "12", S(st.postByCode["601000"])}) <= 0)
+        return false;
+      books = {{"601000", st.postByCode["601000"], d.ttc - d.vat, 0, 0, 0, day, ""},
+               {"445660", st.postByCode["445660"], d.vat, 0, 1, 0, day, ""},
+               {code, st.postByCode["401000"], 0, d.ttc, 2, contact, day, ""},
+               {"512100", st.postByCode["512100"], 0, paid, 0, 0, payDay, ""},
+               {code, st.postByCode["401000"], paid, 0, 0, contact, payDay, ""}};
+    }
+    if (!InsertBookings(rows.jr, sub, per, 1, id, d.comment, created, false, books)) return false;
   }
   return true;
 }
@@ -615,15 +782,16 @@ bool SeedSubscriberData(SeedState& st, const SubscriberSeed& s, int year) {
   if (initial.Insert({S(st.subscriber), S(p.closed), S(st.postByCode["512100"]), "8000", "0"}) <= 0) return false;
   // The lines' balances are set afterwards, in listing order.
   double scratch = 0;
-  if (!SeedActivity(st, year - 1, p.closed, true, s.accountingType, number, scratch) ||
+  DocumentRows rows(st.conn);
+  if (!SeedActivity(st, rows, year - 1, p.closed, true, s.accountingType, number, scratch) ||
       !RunningBalances(st.conn, p.closed, balance))
     return false;
   // The open period starts from where the closed one ended.
   if (initial.Insert({S(st.subscriber), S(p.open), S(st.postByCode["512100"]), R(balance), "0"}) <= 0 ||
       initial.Insert({S(st.subscriber), S(p.open), S(st.postByCode["455000"]), "0", "5000"}) <= 0)
     return false;
-  if (!SeedActivity(st, year, p.open, false, s.accountingType, number, scratch) ||
-      !RunningBalances(st.conn, p.open, balance))
+  if (!SeedActivity(st, rows, year, p.open, false, s.accountingType, number, scratch) ||
+      !SeedShowcase(st, rows, year, p.open, s.accountingType, number) || !RunningBalances(st.conn, p.open, balance))
     return false;
 
   RowInserter budget(st.conn, BudgetTable(),

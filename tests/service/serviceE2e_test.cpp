@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "protocol/answer.h"
@@ -199,15 +200,22 @@ TEST_P(ServiceE2E, SeededBooksAgreeWithTheBank) {
   for (const auto& j : store.journalList) debit += Cents(j->debit), credit += Cents(j->credit);
   EXPECT_EQ(debit, credit);
   ASSERT_FALSE(store.matchLineList.empty());
+  // A bank line may pay a document split over several types: its match
+  // lines add up to it.
+  std::map<int, std::pair<long long, long long>> matchedOf;
   for (const auto& m : store.matchLineList) {
     const TBankflow* bank = store.FindBankflow(m->bankflow_id);
     ASSERT_NE(bank, nullptr);
-    EXPECT_EQ(Cents(bank->debit), Cents(m->debit));
-    EXPECT_EQ(Cents(bank->credit), Cents(m->credit));
     EXPECT_EQ(bank->matched, 2);
+    matchedOf[bank->id].first += Cents(m->debit);
+    matchedOf[bank->id].second += Cents(m->credit);
     const TScandoc* doc = store.FindScandoc(m->scandoc_id);
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(doc->status, 2);
+    EXPECT_TRUE(doc->status == 1 || doc->status == 2) << doc->id;
+  }
+  for (const auto& [id, sums] : matchedOf) {
+    EXPECT_EQ(Cents(store.FindBankflow(id)->debit), sums.first) << id;
+    EXPECT_EQ(Cents(store.FindBankflow(id)->credit), sums.second) << id;
   }
   // The running balance of the bank lines follows their amounts.
   for (size_t i = 1; i < store.bankflowList.size(); ++i) {
@@ -517,7 +525,7 @@ TEST_P(ServiceE2E, LogoUploadAcceptsOnlyJpeg) {
 }
 
 TEST_P(ServiceE2E, OtherCommandsAnswerNotSupportedYet) {
-  for (int command : {21, 40, 61, 71, 83, 131}) {
+  for (int command : {21, 44, 61, 71, 83, 131}) {
     TAnswerHeader h = Send(Envelope("boulangerie", kPasswords.subscriber, command, "<x>1</x>"));
     EXPECT_EQ(h.code, kErrUnsupported) << command;
     EXPECT_NE(h.errMsg.find("pas encore prise en charge"), std::string::npos) << command;
