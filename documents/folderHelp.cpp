@@ -56,6 +56,10 @@ TfrmHelp::TfrmHelp(const Store& store, QWidget* parent) : QWidget(parent), store
   setObjectName(QStringLiteral("frmHelp"));
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
+  // The fixed sizes of the large layout must not keep the panel from
+  // shrinking under 400 pixels, where it turns compact.
+  outer->setSizeConstraint(QLayout::SetNoConstraint);
+  setMinimumSize(1, 1);
   pnlLeft = new QFrame(this);
   pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
   pnlLeft->setStyleSheet(QStringLiteral("background: #2e6f9e;"));
