@@ -167,7 +167,8 @@ TfrmClassifiedDlg::TfrmClassifiedDlg(ShellServices* shell, QWidget* parent) : Tf
     if (checked) UpdateTransactionControls();
   });
   // A new date moves the due date with it; the user may change that after.
-  connect(dtDate1, &QDateEdit::userDateChanged, this, [this](const QDate& d) { dtDate2->setDate(d); });
+  // Prepare sets the due date after the date, so a document keeps its own.
+  connect(dtDate1, &QDateEdit::dateChanged, this, [this](const QDate& d) { dtDate2->setDate(d); });
   ApplyLanguage();
 }
 
