@@ -84,8 +84,8 @@ TfrmHelp::TfrmHelp(const Store& store, QWidget* parent) : QWidget(parent), store
   auto* bottom = new QHBoxLayout;
   Image1 = new QLabel(this);
   Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setScaledContents(true);
-  Image1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(128, 128));
+  Image1->setAlignment(Qt::AlignCenter);
+  Image1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(96, 96));
   bottom->addWidget(Image1, 0, Qt::AlignTop);
   auto* toDo = new QVBoxLayout;
   Shape3 = new QFrame(this);
@@ -101,7 +101,8 @@ TfrmHelp::TfrmHelp(const Store& store, QWidget* parent) : QWidget(parent), store
   Memo2 = NewMemo(this, "Memo2");
   Memo2->setStyleSheet(QStringLiteral("color: #c00000;"));
   toDo->addWidget(Memo2, 1);
-  bottom->addLayout(toDo, 1);
+  bottom->addLayout(toDo);
+  bottom->addStretch(1);
   column->addLayout(bottom);
   outer->addLayout(column, 1);
 
