@@ -3,6 +3,10 @@
 
 #include <QWidget>
 
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+
 namespace velmora {
 
 class Store;
@@ -17,9 +21,29 @@ class TfrmHelp : public QWidget {
   // The type id shown; -1 before the first sheet.
   int shownFolder() const { return shownId_; }
 
+  // Captions in the run's language.
+  void ApplyLanguage();
+  // Under 400 pixels either way the panel takes its compact sizes.
+  bool compactLayout() const { return compact_; }
+
+  QFrame* pnlLeft;
+  QFrame* Shape2;  // the title box
+  QLabel* lblTitle;
+  QPlainTextEdit* Memo1;  // title line and the list of what the type holds
+  QLabel* Image1;
+  QFrame* Shape3;  // the "à faire" box
+  QLabel* Label1;
+  QPlainTextEdit* Memo2;  // what remains to be done
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  void ApplyLayout(bool compact);
+
   const Store& store_;
   int shownId_ = -1;
+  bool compact_ = false;
 };
 
 }  // namespace velmora
