@@ -15,6 +15,8 @@
 #include <QTreeWidget>
 
 #include "protocol/store.h"
+#include "shell/ribbon.h"
+#include "shell/warnings.h"
 #include "sales/categories.h"
 #include "sales/categoryEditor.h"
 #include "tests/support/shellFixture.h"
@@ -179,6 +181,69 @@ TEST_F(CatalogueScreen, SearchNarrowsTheTreeAndEveryControlIsNamed) {
     const QString said = !w->accessibleName().isEmpty() ? w->accessibleName() : button ? button->text() : QString();
     EXPECT_FALSE(said.isEmpty()) << w->metaObject()->className() << " " << w->objectName().toStdString();
   }
+}
+
+
+// Over HTTP against the demo service: the ribbon opens the catalogue, a
+// category and an article in it are created through the editor, and the
+// service refuses to delete an entry the seeded invoices use even when the
+// client is made to send it.
+using LiveCatalogue = LiveShellTest;
+
+TEST_F(LiveCatalogue, BuildsACatalogueAndKeepsUsedEntries) {
+  if (!qEnvironmentVariableIsEmpty("VELMORA_LIVE_SERVER")) GTEST_SKIP() << "changes the catalogue";
+  RegisterScreen(kScreenCategories, [](ShellServices& s) { return new TfrmCategories(s); });
+  TfrmMain& w = Start();
+  SignIn(QStringLiteral("menuiserie"), QStringLiteral("demo-abonne"));
+  w.ribbon()->setCurrentPage(kPageFacturation);
+  w.ribbon()->button(QStringLiteral("btnCategories"))->click();
+  auto* screen = static_cast<TfrmCategories*>(w.screen(kScreenCategories));
+  ASSERT_EQ(w.currentScreen(), screen);
+  ASSERT_GT(screen->treeModel->rowCount(), 0);
+
+  screen->tbCreate->click();
+  TfrmCategoryEditor* editor = screen->editor();
+  editor->edtLabel->insert(QStringLiteral("Escaliers & rampes"));
+  editor->cbVAT->setCurrentIndex(editor->cbVAT->findText(QStringLiteral("10%")));
+  QTest::keyClicks(editor->edtComment, QStringLiteral("ESC"));
+  editor->btnRun->click();
+  ASSERT_TRUE(WaitFor([&] { return !editor->isVisible(); }));
+  const int category = screen->SelectedEntryId();
+  ASSERT_GT(category, 0);
+  EXPECT_EQ(w.store().CategoryName(category), "Escaliers & rampes");
+
+  screen->tbCreateSub->click();
+  editor->edtLabel->insert(QStringLiteral("Marche en chêne"));
+  QTest::keyClicks(editor->edtRetailPrice, QStringLiteral("-3"));
+  editor->btnRun->click();
+  EXPECT_EQ(editor->messageLabel()->text(), QStringLiteral("Prixx unitaire non valide"));
+  editor->edtRetailPrice->setText(QStringLiteral("89.90"));
+  editor->cbArticleType->setCurrentIndex(0);
+  editor->btnRun->click();
+  ASSERT_TRUE(WaitFor([&] { return !editor->isVisible(); }));
+  const TCategories* article = w.store().FindCategory(screen->SelectedEntryId());
+  ASSERT_NE(article, nullptr);
+  EXPECT_EQ(article->parent_id, category);
+  EXPECT_EQ(article->retailPrice, "89.90");
+  EXPECT_DOUBLE_EQ(article->vat, 10.0);
+
+  // A seeded article the invoices use: the screen refuses at once, and the
+  // service too when the request is sent all the same.
+  int used = 0;
+  for (const auto& invoice : w.store().invoiceList)
+    for (const auto& line : invoice->jobs)
+      if (used == 0 && line->id2 > 0) used = line->id2;
+  ASSERT_GT(used, 0);
+  ASSERT_TRUE(screen->SelectEntry(used));
+  messages_.clear();
+  screen->tbDelete->click();
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_TRUE(messages_[0].startsWith(QStringLiteral("Vous ne pouvez pas supprimer")));
+  const size_t before = w.store().categoryList.size();
+  ASSERT_TRUE(w.SendCommand(19, "<category_id>" + std::to_string(used) + "</category_id>"));
+  ASSERT_TRUE(WaitFor([&] { return !warningList.empty(); }));
+  EXPECT_NE(warningList.front().text.find("utilisé dans un devis ou une facture"), std::string::npos);
+  EXPECT_EQ(w.store().categoryList.size(), before);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 // "Produits" (0 %) with article 21; an article 99 whose category is gone.
 // VAT rates "0", "5.5", "19.6". A fiscal period from October 2012 to
 // September 2013.
-class Catalogue : public ::testing::Test {
+class CatalogueRules : public ::testing::Test {
  protected:
   void SetUp() override {
     store.vatRateList = {"0", "5.5", "19.6"};
@@ -75,7 +75,7 @@ class Catalogue : public ::testing::Test {
   Store store;
 };
 
-TEST_F(Catalogue, TreeShowsCategoriesThenTheirArticles) {
+TEST_F(CatalogueRules, TreeShowsCategoriesThenTheirArticles) {
   const auto rows = CatalogueRows(store);
   ASSERT_EQ(rows.size(), 5u);  // the orphan article appears nowhere
   const struct {
@@ -97,7 +97,7 @@ TEST_F(Catalogue, TreeShowsCategoriesThenTheirArticles) {
   }
 }
 
-TEST_F(Catalogue, SearchKeepsMatchesUnderTheirCategory) {
+TEST_F(CatalogueRules, SearchKeepsMatchesUnderTheirCategory) {
   const struct {
     const char* search;
     std::vector<int> ids;
@@ -117,7 +117,7 @@ TEST_F(Catalogue, SearchKeepsMatchesUnderTheirCategory) {
   }
 }
 
-TEST_F(Catalogue, NewArticleUnderASelectedArticleGoesIntoItsCategory) {
+TEST_F(CatalogueRules, NewArticleUnderASelectedArticleGoesIntoItsCategory) {
   const struct {
     int selected;
     int parent;
@@ -140,7 +140,7 @@ TEST_F(Catalogue, NewArticleUnderASelectedArticleGoesIntoItsCategory) {
   EXPECT_FALSE(PrepareEditor(store, kModeModify, 404).has_value());
 }
 
-TEST_F(Catalogue, EditorModesAndTheirRequests) {
+TEST_F(CatalogueRules, EditorModesAndTheirRequests) {
   const EntryEditor create = Editor(kModeCreateCategory, 0);
   EXPECT_EQ(create.title.fr, "Créer une catégorie");
   EXPECT_EQ(BuildEntryXml(store, create, {" Pâtisserie & co ", 1, "", -1, " P1 "}).str(),
@@ -167,7 +167,7 @@ TEST_F(Catalogue, EditorModesAndTheirRequests) {
             "<parent_id>1</parent_id><unittype>3</unittype>");
 }
 
-TEST_F(Catalogue, PriceIsCheckedWhenAnArticleIsCreatedOrModified) {
+TEST_F(CatalogueRules, PriceIsCheckedWhenAnArticleIsCreatedOrModified) {
   const struct {
     const char* price;
     bool valid;
@@ -192,7 +192,7 @@ TEST_F(Catalogue, PriceIsCheckedWhenAnArticleIsCreatedOrModified) {
   EXPECT_TRUE(ValidateEntry(store, Editor(kModeModify, 1), {"Services", 0, "abc", -1, ""}).empty());
 }
 
-TEST_F(Catalogue, LabelAndRateAreRequired) {
+TEST_F(CatalogueRules, LabelAndRateAreRequired) {
   const auto problems = ValidateEntry(store, Editor(kModeCreateCategory, 0), {"   ", -1, "", -1, ""});
   ASSERT_EQ(problems.size(), 2u);
   EXPECT_EQ(problems[0].message.en, "Libelle is required");
@@ -203,7 +203,7 @@ TEST_F(Catalogue, LabelAndRateAreRequired) {
   EXPECT_EQ(control[0].field, EntryField::Label);
 }
 
-TEST_F(Catalogue, PeriodInvoicesOfAnEntryAndTheirMonths) {
+TEST_F(CatalogueRules, PeriodInvoicesOfAnEntryAndTheirMonths) {
   // Invoice 1 (numbered) in November 2012 uses article 11 twice.
   TInvoice& a = Invoice(1, EncodeDateTime(2012, 11, 5, 14, 30, 0));
   a.jobs.push_back(Line(1, 11, 2, 85));
@@ -241,7 +241,7 @@ TEST_F(Catalogue, PeriodInvoicesOfAnEntryAndTheirMonths) {
   EXPECT_EQ(EntryInvoices(store, 2).size(), 2u);
 }
 
-TEST_F(Catalogue, AnEntryUsedByAnyDocumentCannotBeDeleted) {
+TEST_F(CatalogueRules, AnEntryUsedByAnyDocumentCannotBeDeleted) {
   // Used only outside the current period, or only by a proposal: still in use.
   Invoice(4, EncodeDate(2011, 1, 1)).jobs.push_back(Line(2, 21, 1, 1));
   Proposal(6).jobs.push_back(Line(1, 12, 1, 1));
