@@ -9,7 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "protocol/store.h"
 #include "sales/categoryEditor.h"
@@ -123,13 +124,33 @@ void FillBars(QChartView* view, const QString& title, const Values& values, cons
   auto* series = new QBarSeries;
   series->append(set);
   series->setLabelsVisible(marked);
-  if (marked) series->setLabelsFormat(QStringLiteral("@value"));
+  if (marked) {
+    series->setLabelsFormat(QStringLiteral("@value"));
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    set->setLabelColor(chart->titleBrush().color());
+  }
   chart->addSeries(series);
   auto* x = new QBarCategoryAxis;
   x->append(months);
+  QFont small = x->labelsFont();
+  small.setPointSizeF(small.pointSizeF() * 0.8);
+  x->setLabelsFont(small);
   auto* y = new QValueAxis;
-  y->setRange(0, top > 0 ? top * 1.15 : 1);
-  y->setLabelFormat(marked ? QStringLiteral("%.0f") : QStringLiteral("%d"));
+  y->setLabelsFont(small);
+  y->setLabelFormat(QStringLiteral("%.0f"));
+  if (top <= 0) {
+    y->setRange(0, 1);
+    y->setTickCount(2);
+  } else if (marked) {
+    // Room above the highest bar for its value.
+    y->setRange(0, top * 1.2);
+    y->applyNiceNumbers();
+  } else {
+    // Whole counts: one tick per invoice up to a handful, then nice steps.
+    const int most = std::max(1, static_cast<int>(std::ceil(top)));
+    y->setRange(0, most <= 5 ? most : most + (5 - most % 5) % 5);
+    y->setTickCount(most <= 5 ? most + 1 : 6);
+  }
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
   series->attachAxis(x);
@@ -198,7 +219,7 @@ TfrmCategories::TfrmCategories(ShellServices& shell) : TfrmBase(shell) {
   StringGrid1->setHorizontalHeaderLabels({QStringLiteral("Catégorie(Détails)"), QStringLiteral("Taux de TVA"),
                                           QStringLiteral("Prix unitaire"), QStringLiteral("Nombre"),
                                           QStringLiteral("Prix total"), QStringLiteral("Remise")});
-  const int widths[] = {180, 68, 80, 66, 80, 70};
+  const int widths[] = {190, 86, 86, 66, 86, 70};
   for (int c = 0; c < 6; ++c) StringGrid1->setColumnWidth(c, widths[c]);
   StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -207,8 +228,8 @@ TfrmCategories::TfrmCategories(ShellServices& shell) : TfrmBase(shell) {
   rightStack->addWidget(StringGrid1);
   rightLayout->addWidget(rightStack, 1);
   split->addWidget(right);
-  split->setStretchFactor(0, 3);
-  split->setStretchFactor(1, 2);
+  split->setStretchFactor(0, 1);
+  split->setStretchFactor(1, 1);
   outer->addWidget(split, 1);
   pnlChart->hide();
   rightStack->setCurrentWidget(StringGrid1);
@@ -223,20 +244,33 @@ TfrmCategories::TfrmCategories(ShellServices& shell) : TfrmBase(shell) {
           [this](QTreeWidgetItem* item) { lvInvoicesSelectItem(item); });
   connect(edtSearch, &QLineEdit::textChanged, this, [this] { FillTree(SelectedEntryId()); });
   connect(dxTreeList1, &QTreeView::doubleClicked, this, [this] { tbModifyClick(); });
-  auto key = [this](QKeySequence seq, void (TfrmCategories::*slot)(), Qt::ShortcutContext context) {
-    auto* s = new QShortcut(seq, this);
-    s->setContext(context);
-    connect(s, &QShortcut::activated, this, slot);
-  };
-  key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), &TfrmCategories::tbCreateClick, Qt::WidgetWithChildrenShortcut);
-  key(QKeySequence(Qt::CTRL | Qt::Key_N), &TfrmCategories::tbCreateSubClick, Qt::WidgetWithChildrenShortcut);
-  key(QKeySequence(Qt::Key_F2), &TfrmCategories::tbModifyClick, Qt::WidgetWithChildrenShortcut);
-  auto* del = new QShortcut(QKeySequence(Qt::Key_Delete), dxTreeList1);
-  del->setContext(Qt::WidgetShortcut);
-  connect(del, &QShortcut::activated, this, &TfrmCategories::tbDeleteClick);
+  // The keys of the tree and the search box: read from their key presses
+  // rather than as window shortcuts, so that they hold wherever the window
+  // is, active or not.
+  dxTreeList1->installEventFilter(this);
+  edtSearch->installEventFilter(this);
   setTabOrder(edtSearch, dxTreeList1);
   ApplyLanguage(LanguageIndex());
   SetMode(kModeBrowse);
+}
+
+bool TfrmCategories::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || (watched != dxTreeList1 && watched != edtSearch))
+    return TfrmBase::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+  if (key->key() == Qt::Key_N && mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+    tbCreateClick();
+  } else if (key->key() == Qt::Key_N && mods == Qt::ControlModifier) {
+    tbCreateSubClick();
+  } else if (watched == dxTreeList1 && key->key() == Qt::Key_F2 && mods == Qt::NoModifier) {
+    tbModifyClick();
+  } else if (watched == dxTreeList1 && key->key() == Qt::Key_Delete && mods == Qt::NoModifier) {
+    tbDeleteClick();
+  } else {
+    return TfrmBase::eventFilter(watched, event);
+  }
+  return true;
 }
 
 TfrmCategoryEditor* TfrmCategories::editor() {
@@ -320,7 +354,7 @@ void TfrmCategories::FillTree(int selectId) {
     if (row.id == selectId && selectId != 0) selected = cells[0]->index();
   }
   dxTreeList1->expandAll();
-  dxTreeList1->resizeColumnToContents(0);
+  for (int c = 0; c < treeModel->columnCount(); ++c) dxTreeList1->resizeColumnToContents(c);
   if (selected.isValid()) {
     dxTreeList1->setCurrentIndex(selected);
     dxTreeList1->scrollTo(selected);

@@ -64,6 +64,9 @@ class TfrmCategories : public TfrmBase {
   QChartView* Chart2;
   TfrmCategoryEditor* editor();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void SetMode(int mode);
   void EnterMode(int mode);

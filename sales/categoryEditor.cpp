@@ -133,7 +133,10 @@ void TfrmCategoryEditor::Prepare(const EntryEditor& editor) {
                                                                                                     : -1);
   edtComment->setText(Q(editor.comment));
   ApplyLanguage(LanguageIndex());
-  adjustSize();
+  // The rows of the other kind of entry take no room.
+  layout()->invalidate();
+  layout()->activate();
+  resize(width(), sizeHint().height());
   edtLabel->setFocus(Qt::OtherFocusReason);
 }
 

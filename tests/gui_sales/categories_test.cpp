@@ -184,6 +184,26 @@ TEST_F(CatalogueScreen, SearchNarrowsTheTreeAndEveryControlIsNamed) {
 }
 
 
+TEST_F(CatalogueScreen, KeysOfTheTreeOpenTheEditorAndDelete) {
+  TfrmCategories& screen = Open();
+  ASSERT_TRUE(screen.SelectEntry(11));
+  QTest::keyClick(screen.dxTreeList1, Qt::Key_F2);
+  ASSERT_TRUE(screen.editor()->isVisible());
+  EXPECT_EQ(screen.mode(), kModeModify);
+  screen.editor()->btnCancel->click();
+  EXPECT_EQ(screen.mode(), kModeBrowse);
+  QTest::keyClick(screen.dxTreeList1, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(screen.mode(), kModeCreateArticle);
+  EXPECT_EQ(screen.editor()->lblCategorieValue->text(), QStringLiteral("Prestations"));
+  screen.editor()->btnCancel->click();
+  QTest::keyClick(screen.edtSearch, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(screen.mode(), kModeCreateCategory);
+  screen.editor()->btnCancel->click();
+  QTest::keyClick(screen.dxTreeList1, Qt::Key_Delete);
+  ASSERT_EQ(link_.sent.size(), 1u);
+  EXPECT_EQ(link_.sent[0].data, "<category_id>11</category_id>");
+}
+
 // Over HTTP against the demo service: the ribbon opens the catalogue, a
 // category and an article in it are created through the editor, and the
 // service refuses to delete an entry the seeded invoices use even when the
