@@ -219,11 +219,14 @@ TfrmCategories::TfrmCategories(ShellServices& shell) : TfrmBase(shell) {
   StringGrid1->setHorizontalHeaderLabels({QStringLiteral("Catégorie(Détails)"), QStringLiteral("Taux de TVA"),
                                           QStringLiteral("Prix unitaire"), QStringLiteral("Nombre"),
                                           QStringLiteral("Prix total"), QStringLiteral("Remise")});
-  const int widths[] = {190, 86, 86, 66, 86, 70};
+  const int widths[] = {230, 80, 86, 60, 86, 70};
   for (int c = 0; c < 6; ++c) StringGrid1->setColumnWidth(c, widths[c]);
   StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   StringGrid1->verticalHeader()->hide();
+  StringGrid1->verticalHeader()->setDefaultSectionSize(StringGrid1->fontMetrics().height() + 6);
+  StringGrid1->setWordWrap(false);
+  StringGrid1->horizontalHeader()->setStretchLastSection(true);
   rightStack->addWidget(pnlChart);
   rightStack->addWidget(StringGrid1);
   rightLayout->addWidget(rightStack, 1);
