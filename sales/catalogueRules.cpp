@@ -207,7 +207,9 @@ std::optional<EntryEditor> PrepareEditor(const Store& store, int mode, int selec
   }
 }
 
-bool IsRetailPrice(std::string_view text) { return IsPlainDecimal(text); }
+bool IsRetailPrice(std::string_view text) {
+  return Trim(text).size() <= kMaxPriceLength && IsPlainDecimal(text);
+}
 
 std::vector<EntryProblem> ValidateEntry(const Store& store, const EntryEditor& editor, const EntryInput& input) {
   std::vector<EntryProblem> problems;

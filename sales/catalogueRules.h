@@ -118,8 +118,10 @@ struct EntryProblem {
 // point, 0 or more, the whole text of it, in every mode an article is edited.
 std::vector<EntryProblem> ValidateEntry(const Store& store, const EntryEditor& editor, const EntryInput& input);
 
+// The longest price text the service keeps.
+inline constexpr size_t kMaxPriceLength = 20;
 // The whole trimmed text is a decimal number (digits, one optional point)
-// that is 0 or more.
+// that is 0 or more, kMaxPriceLength characters at most.
 bool IsRetailPrice(std::string_view text);
 
 // The data of command 17 (modes 1, 2) or 18 (mode 3).

@@ -63,6 +63,7 @@ TfrmCategoryEditor::TfrmCategoryEditor(ShellServices* shell, QWidget* parent) : 
   edtRetailPrice = new QLineEdit(this);
   edtRetailPrice->setObjectName(QStringLiteral("edtRetailPrice"));
   edtRetailPrice->setPlaceholderText(QStringLiteral("0.00"));
+  edtRetailPrice->setMaxLength(static_cast<int>(kMaxPriceLength));
   lblUnit_ = new QLabel(this);
   cbArticleType = new QComboBox(this);
   cbArticleType->setObjectName(QStringLiteral("cbArticleType"));

@@ -17,6 +17,7 @@ namespace velmora {
 namespace {
 
 constexpr size_t kMaxEntryText = 200;  // characters of a name or a code
+constexpr size_t kMaxPrice = 20;       // characters of a price as typed
 
 struct Entry {
   bool found = false;
@@ -98,7 +99,7 @@ bool ReadRate(CommandContext& ctx, EntryValues& v) {
 
 bool ReadArticle(CommandContext& ctx, EntryValues& v) {
   v.price = DataText(ctx, "retailprice");
-  if (!IsPlainDecimal(v.price)) {
+  if (!IsPlainDecimal(v.price) || v.price.size() > kMaxPrice) {
     v.refusal = "Le prix unitaire doit être un nombre positif ou nul, écrit avec un point (par exemple 12.50).";
     return false;
   }

@@ -162,6 +162,25 @@ TEST_F(CatalogueScreen, UsedEntryIsNotDeletedAndAnUnusedOneIsAfterYes) {
             QStringLiteral("Souhaitez-vous supprimer cette catégorie ou cet article Heure de conseil ?"));
 }
 
+TEST_F(CatalogueScreen, CaptionsFollowTheLanguage) {
+  TfrmCategories& screen = Open();
+  const struct {
+    int language;
+    const char *tree, *invoices, *button, *title;
+  } cases[] = {{kLanguageEnglish, "Category/Article", "Invoice Reference", "New category", "Create Category"},
+               {kLanguageFrench, "Catégorie/Article", "Référence facture", "Nouvelle catégorie", "Créer une catégorie"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    window_->SetLanguage(c.language);
+    EXPECT_EQ(screen.treeModel->horizontalHeaderItem(0)->text(), QString::fromUtf8(c.tree));
+    EXPECT_EQ(screen.lvInvoices->headerItem()->text(0), QString::fromUtf8(c.invoices));
+    EXPECT_EQ(screen.tbCreate->accessibleName(), QString::fromUtf8(c.button));
+    screen.tbCreate->click();
+    EXPECT_EQ(screen.editor()->lblTitle->text(), QString::fromUtf8(c.title));
+    screen.editor()->btnCancel->click();
+  }
+}
+
 TEST_F(CatalogueScreen, SearchNarrowsTheTreeAndEveryControlIsNamed) {
   TfrmCategories& screen = Open();
   screen.edtSearch->setText(QStringLiteral("pain"));

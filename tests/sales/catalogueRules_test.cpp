@@ -173,7 +173,8 @@ TEST_F(CatalogueRules, PriceIsCheckedWhenAnArticleIsCreatedOrModified) {
     bool valid;
   } prices[] = {{"0", true},     {"12", true},   {" 12.50 ", true}, {".5", true},  {"", false},
                 {"abc", false},  {"-1", false},  {"12,5", false},   {"1.2.3", false}, {"12abc", false},
-                {"1e3", false},  {"+3", false},  {".", false},      {"1 000", false}};
+                {"1e3", false},  {"+3", false},  {".", false},      {"1 000", false},
+                {"12345678901234567.50", true}, {"123456789012345678.50", false}};
   for (int mode : {kModeCreateArticle, kModeModify}) {
     const EntryEditor e = Editor(mode, 11);
     for (const auto& p : prices) {

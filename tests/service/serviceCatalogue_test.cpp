@@ -166,6 +166,7 @@ TEST_P(ServiceCatalogue, BadValuesAreRefusedInFrench) {
       {17, "<name>X</name><parent_id>" + a + "</parent_id><retailprice>1</retailprice>", "catégorie de cet article"},
       {18, "<name>X</name><id>" + a + "</id><retailprice>1,5</retailprice>", "prix unitaire"},
       {18, "<name>X</name><id>" + a + "</id><retailprice></retailprice>", "prix unitaire"},
+      {18, "<name>X</name><id>" + a + "</id><retailprice>123456789012345678.50</retailprice>", "prix unitaire"},
       {18, "<name>" + std::string(201, 'x') + "</name><id>" + a + "</id><retailprice>1</retailprice>",
        "200 caractères"},
       {18, "<name>X</name><id>999999</id>", "n'existe pas"},
