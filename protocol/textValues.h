@@ -37,3 +37,24 @@ bool ReadInteger(std::string_view text, Integer& out) {
 }
 
 }  // namespace velmora
+
+namespace velmora {
+
+// A plain decimal number that is 0 or more, the whole trimmed text of it:
+// digits with at most one point ("12", "12.50", ".5"); no sign, exponent,
+// comma or grouping blank. A unit price is typed and kept so.
+inline bool IsPlainDecimal(std::string_view text) {
+  text = Trim(text);
+  bool digits = false, point = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9')
+      digits = true;
+    else if (c == '.' && !point)
+      point = true;
+    else
+      return false;
+  }
+  return digits;
+}
+
+}  // namespace velmora

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <tuple>
 
@@ -415,27 +416,52 @@ bool SeedContacts(SeedState& st, const char* clientCode, const char* supplierCod
   return true;
 }
 
+// A catalogue a small French firm keeps: categories at their VAT rate, each
+// article with its unit price as typed (a point, two decimals), its unit and
+// its code.
 bool SeedCatalogue(SeedState& st, std::vector<std::pair<long long, double>>& articles) {
   RowInserter ins(st.conn, CategoryTable(),
                   {"subscriber_id", "parent_id", "name", "comment", "vat", "retailPrice", "unittype"});
+  struct Item {
+    const char* name;
+    const char* price;
+    int unit;  // 1 pièce, 2 kg, 3 heure, 4 litre, 5 mètre, 6 m², 7 Km, 8 Tonne
+    const char* code;
+  };
   struct Cat {
     const char* name;
-    const char* items[3];
-    double prices[3];
     double vat;
+    const char* code;
+    std::vector<Item> items;
   };
-  const Cat cats[] = {{"Prestations", {"Heure de conseil", "Journée d'intervention", "Déplacement"}, {85, 600, 45}, 20},
-                      {"Produits", {"Pain de campagne", "Viennoiseries (lot de 10)", "Gâteau sur commande"},
-                       {4.2, 12.5, 32}, 5.5},
-                      {"Fournitures", {"Panneau chêne", "Quincaillerie", "Vernis (litre)"}, {120, 18.9, 24.5}, 20}};
+  const Cat cats[] = {
+      {"Prestations de conseil", 20, "CONS",
+       {{"Heure de conseil", "85.00", 3, "CONS-H"},
+        {"Journée d'intervention", "600.00", 1, "CONS-J"},
+        {"Frais de déplacement", "0.60", 7, "CONS-KM"}}},
+      {"Boulangerie", 5.5, "BOUL",
+       {{"Baguette tradition", "1.20", 1, "BOUL-BAG"},
+        {"Pain de campagne (800 g)", "4.20", 1, "BOUL-CAM"},
+        {"Farine de seigle", "2.40", 2, "BOUL-FAR"}}},
+      {"Pâtisserie et viennoiserie", 5.5, "PAT",
+       {{"Croissants (lot de 10)", "11.50", 1, "PAT-CRO"},
+        {"Gâteau sur commande (8 parts)", "32.00", 1, "PAT-GAT"}}},
+      {"Menuiserie sur mesure", 10, "MEN",
+       {{"Pose de parquet chêne", "45.00", 6, "MEN-PAR"},
+        {"Plinthe sapin", "6.80", 5, "MEN-PLI"},
+        {"Main-d'œuvre d'atelier", "52.00", 3, "MEN-MO"},
+        {"Vernis incolore", "24.50", 4, "MEN-VER"}}},
+      {"Livraison", 20, "LIV",
+       {{"Livraison à domicile", "15.00", 1, "LIV-DOM"},
+        {"Évacuation des gravats", "38.00", 8, "LIV-GRA"}}},
+  };
   for (const auto& c : cats) {
-    long long cat = ins.Insert({S(st.subscriber), "0", c.name, "", R(c.vat), "", "0"});
+    long long cat = ins.Insert({S(st.subscriber), "0", c.name, c.code, R(c.vat), "", "0"});
     if (cat <= 0) return false;
-    for (int i = 0; i < 3; ++i) {
-      long long a = ins.Insert({S(st.subscriber), S(cat), c.items[i], "Prix en € HT", R(c.vat), R(c.prices[i]),
-                                S(i + 1)});
+    for (const Item& i : c.items) {
+      long long a = ins.Insert({S(st.subscriber), S(cat), i.name, i.code, R(c.vat), i.price, S(i.unit)});
       if (a <= 0) return false;
-      articles.push_back({a, c.prices[i]});
+      articles.push_back({a, std::strtod(i.price, nullptr)});
     }
   }
   return true;
@@ -449,12 +475,20 @@ bool SeedSales(SeedState& st, int year, const std::vector<std::pair<long long, d
   RowInserter job(st.conn, JobTable(),
                   {"owner_kind", "owner_id", "details", "category_id", "type_id", "amount", "vat", "num",
                    "discount_type", "discount_value", "id1", "id2"});
+  // A line from the catalogue: its category (id1) and article (id2), the
+  // article's unit price and name, the category's rate; no post.
+  SqlStatement entry(st.conn, "SELECT parent_id, vat, name FROM categories WHERE id = ?");
   auto lines = [&](int kind, long long owner, int count) {
     for (int n = 1; n <= count; ++n) {
       const auto& a = articles[static_cast<size_t>(st.rng.Range(0, static_cast<int>(articles.size()) - 1))];
       const int qty = st.rng.Range(1, 8);
-      if (job.Insert({S(kind), S(owner), "Article " + S(a.first) + " x " + S(qty), S(a.first), "0",
-                      R(a.second * qty), "20", S(n), "0", "0", S(qty), "0"}) <= 0)
+      entry.Reset();
+      entry.Bind(1, static_cast<int64_t>(a.first));
+      if (!entry.Step()) return false;
+      const std::string category = S(entry.Int(0)), vat = R(entry.Real(1)), name = entry.Text(2);
+      const bool discount = n == 2;
+      if (job.Insert({S(kind), S(owner), name, "0", "0", R(a.second), vat, S(qty), discount ? "2" : "0",
+                      discount ? "5" : "0", category, S(a.first)}) <= 0)
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "tools/gallery.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -11,6 +12,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <sstream>
@@ -171,7 +175,7 @@ bool ScreenGallery::Run(QStringList& problems) {
       w.show();
       w.setWindowState(Qt::WindowNoState);
       LoginStates();
-      bool windowStatesDone = false;
+      bool windowStatesDone = false, catalogueStatesDone = false;
       for (const GalleryLogin& login : options_.logins) {
         if (!SignIn(login)) continue;
         const bool main = IsEnglishLogin(login);
@@ -180,6 +184,8 @@ bool ScreenGallery::Run(QStringList& problems) {
           WindowStates(Utf8(login.login));
           windowStatesDone = true;
         }
+        if (!catalogueStatesDone && login.kind == kSubscriberKind)
+          catalogueStatesDone = CatalogueStates(Utf8(login.login));
         w.Logout();
         Settle();
       }
@@ -311,6 +317,62 @@ void ScreenGallery::WindowStates(const QString& prefix) {
   ShotWindow(prefix + QStringLiteral("-dark-fr"));
   w.ApplyStyleIndex(kDefaultStyle);
   w.ribbon()->setCurrentPage(kPageAccueil);
+}
+
+bool ScreenGallery::CatalogueStates(const QString& prefix) {
+  // Found by the names of its controls, as a user finds them by their
+  // captions: an article selected, an invoice's lines, then the editor on
+  // that article, with a price it refuses.
+  TfrmMain& w = *window_;
+  RibbonButton* button = w.ribbon()->button(QStringLiteral("btnCategories"));
+  if (button == nullptr || !w.ribbon()->isPageEnabled(kPageFacturation)) return false;
+  w.ribbon()->setCurrentPage(kPageFacturation);
+  if (!button->isEnabled()) return false;
+  button->click();
+  Settle();
+  QWidget* screen = w.currentScreen();
+  auto* tree = screen ? screen->findChild<QTreeView*>(QStringLiteral("dxTreeList1")) : nullptr;
+  auto* invoices = screen ? screen->findChild<QTreeWidget*>(QStringLiteral("lvInvoices")) : nullptr;
+  auto* modify = screen ? screen->findChild<QToolButton*>(QStringLiteral("tbModify")) : nullptr;
+  if (tree == nullptr || invoices == nullptr || modify == nullptr || tree->model()->rowCount() == 0) return false;
+  // The first article some period invoice uses.
+  for (int c = 0; c < tree->model()->rowCount() && invoices->topLevelItemCount() == 0; ++c) {
+    const QModelIndex category = tree->model()->index(c, 0);
+    for (int a = 0; a < tree->model()->rowCount(category) && invoices->topLevelItemCount() == 0; ++a)
+      tree->setCurrentIndex(tree->model()->index(a, 0, category));
+  }
+  ShotWindow(prefix + QStringLiteral("-categories-charts-fr"));
+  if (invoices->topLevelItemCount() > 0) {
+    invoices->setCurrentItem(invoices->topLevelItem(0));
+    ShotWindow(prefix + QStringLiteral("-categories-lines-fr"));
+  }
+  modify->click();
+  Settle();
+  auto* editor = screen->findChild<QDialog*>(QStringLiteral("frmCategoryEditor"));
+  if (editor != nullptr && editor->isVisible()) {
+    Shot(*editor, QStringLiteral("categories-editor-article-fr"));
+    auto* price = editor->findChild<QLineEdit*>(QStringLiteral("edtRetailPrice"));
+    auto* send = editor->findChild<QPushButton*>(QStringLiteral("btnRun"));
+    if (price != nullptr && send != nullptr) {
+      price->setText(QStringLiteral("12,50"));
+      send->click();
+      Shot(*editor, QStringLiteral("categories-editor-refused-fr"));
+    }
+    editor->reject();
+    Settle();
+  }
+  auto* create = screen->findChild<QToolButton*>(QStringLiteral("tbCreate"));
+  if (create != nullptr) {
+    create->click();
+    Settle();
+    if (editor != nullptr && editor->isVisible()) {
+      Shot(*editor, QStringLiteral("categories-editor-category-fr"));
+      editor->reject();
+      Settle();
+    }
+  }
+  w.ribbon()->setCurrentPage(kPageAccueil);
+  return true;
 }
 
 void ScreenGallery::UnreachedScreens() {

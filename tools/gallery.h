@@ -61,6 +61,8 @@ class ScreenGallery {
   void Screens(const QString& prefix, const QString& language);
   void Pages(const QString& prefix, const QString& language);
   void WindowStates(const QString& prefix);
+  // False when this login cannot open the catalogue.
+  bool CatalogueStates(const QString& prefix);
   void UnreachedScreens();
   bool IsEnglishLogin(const GalleryLogin& login) const;
 

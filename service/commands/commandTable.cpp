@@ -12,6 +12,7 @@ constexpr std::span<const CommandHandlerEntry> (*kSubsystems[])() = {
     SessionCommands,
     DocumentCommands,
     FileCommands,
+    CatalogueCommands,
 };
 
 const std::vector<CommandHandlerEntry>& Table() {

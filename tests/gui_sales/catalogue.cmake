@@ -1,0 +1,3 @@
+velmora_add_test(gui_catalogue_test GUI
+  SOURCES categories_test.cpp
+  LIBS velmora_test_support_gui velmora_sales)
