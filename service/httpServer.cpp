@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <cstring>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <list>
 #include <memory>
@@ -45,16 +47,25 @@ class DeadlineStream : public httplib::Stream {
 
   void SetDeadline(Clock::time_point deadline) { deadline_ = deadline; }
 
-  bool is_readable() const override { return WaitFor(POLLIN); }
+  bool is_readable() const override { return pos_ < len_ || WaitFor(POLLIN); }
   bool is_writable() const override { return WaitFor(POLLOUT); }
 
+  // The request line and headers are read a byte at a time: they come out
+  // of a buffer, not one poll and one recv each.
   ssize_t read(char* ptr, size_t size) override {
-    if (!WaitFor(POLLIN)) return -1;
-#ifdef _WIN32
-    return ::recv(sock_, ptr, static_cast<int>(std::min<size_t>(size, INT_MAX)), 0);
-#else
-    return ::recv(sock_, ptr, size, 0);
-#endif
+    if (pos_ < len_) {
+      const size_t n = std::min(size, len_ - pos_);
+      std::memcpy(ptr, buffer_ + pos_, n);
+      pos_ += n;
+      return static_cast<ssize_t>(n);
+    }
+    if (size >= sizeof buffer_) return Receive(ptr, size);
+    const ssize_t got = Receive(buffer_, sizeof buffer_);
+    if (got <= 0) return got;
+    len_ = static_cast<size_t>(got);
+    pos_ = std::min(size, len_);
+    std::memcpy(ptr, buffer_, pos_);
+    return static_cast<ssize_t>(pos_);
   }
 
   ssize_t write(const char* ptr, size_t size) override {
@@ -93,6 +104,15 @@ class DeadlineStream : public httplib::Stream {
   }
 
  private:
+  ssize_t Receive(char* ptr, size_t size) {
+    if (!WaitFor(POLLIN)) return -1;
+#ifdef _WIN32
+    return ::recv(sock_, ptr, static_cast<int>(std::min<size_t>(size, INT_MAX)), 0);
+#else
+    return ::recv(sock_, ptr, size, 0);
+#endif
+  }
+
   bool WaitFor(short events) const {
     for (;;) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
@@ -126,6 +146,8 @@ class DeadlineStream : public httplib::Stream {
 
   socket_t sock_;
   Clock::time_point deadline_;
+  char buffer_[4096];
+  size_t pos_ = 0, len_ = 0;  // what of buffer_ was received and not yet read
 };
 
 // One thread per connection, at most `limit` at once: a connection waiting

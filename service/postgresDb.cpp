@@ -1,9 +1,12 @@
 // The PostgreSQL store, through libpq. Every statement is sent with its
 // values as separate parameters (PQexecParams); results come as text, a
-// bytea column as its raw bytes.
+// bytea column as its raw bytes. A statement asked to stream its rows
+// receives them one by one (single-row mode), so that the service writes
+// the first rows of a large answer while the server still reads the rest.
 #include <libpq-fe.h>
 
 #include <charconv>
+#include <deque>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,10 +44,14 @@ class PostgresStatement final : public StatementBackend {
   }
 
   int Step() override;
+  void StreamRows() override { stream_ = true; }
   void Reset() override {
     Clear();
     params_.clear();
   }
+  // Another statement is about to use the connection: the rows still on
+  // their way are read in and kept, in order.
+  void BufferRest();
 
   int Columns() const override { return result_ ? PQnfields(result_) : 0; }
   bool IsNull(int col) const override { return PQgetisnull(result_, row_, col) != 0; }
@@ -67,8 +74,8 @@ class PostgresStatement final : public StatementBackend {
     if (PQftype(result_, col) != kBytea) return Raw(col);
     // bytea comes as "\x" and hex digits; decoded once per row and column.
     auto& slot = decoded_[static_cast<size_t>(col)];
-    if (slot.first != row_) {
-      slot.first = row_;
+    if (slot.first != serial_) {
+      slot.first = serial_;
       size_t n = 0;
       unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(result_, row_, col)), &n);
       slot.second.assign(reinterpret_cast<const char*>(bytes), bytes ? n : 0);
@@ -94,21 +101,21 @@ class PostgresStatement final : public StatementBackend {
     if (result_ == nullptr || PQgetisnull(result_, row_, col)) return {};
     return std::string_view(PQgetvalue(result_, row_, col), static_cast<size_t>(PQgetlength(result_, row_, col)));
   }
-  void Clear() {
-    if (result_ != nullptr) PQclear(result_);
-    result_ = nullptr;
-    row_ = -1;
-    executed_ = false;
-    decoded_.clear();
-  }
+  void Clear();
+  int NextStreamedRow();
+  int StartStream(const char* const* values, const int* lengths, const int* formats, const Oid* types);
 
   PostgresConnection& conn_;
   std::string sql_;
   std::vector<Param> params_;
   PGresult* result_ = nullptr;
   int row_ = -1;
+  long long serial_ = -1;  // counts rows across a stream's one-row results
   bool executed_ = false;
-  mutable std::vector<std::pair<int, std::string>> decoded_;
+  bool stream_ = false;
+  bool streaming_ = false;            // results still due from the server
+  std::deque<PGresult*> buffered_;    // streamed rows read in early
+  mutable std::vector<std::pair<long long, std::string>> decoded_;
 };
 
 class PostgresConnection final : public ConnectionBackend {
@@ -132,6 +139,7 @@ class PostgresConnection final : public ConnectionBackend {
   bool Ok() const override { return conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK; }
   bool Exec(std::string_view sql) override {
     if (!Ok()) return false;
+    Settle();
     PGresult* r = PQexec(conn_, std::string(sql).c_str());
     return Finish(r, sql == "COMMIT");
   }
@@ -140,6 +148,7 @@ class PostgresConnection final : public ConnectionBackend {
   }
   int64_t LastInsertId() override {
     // The identity column's sequence, as this session last advanced it.
+    Settle();
     PGresult* r = PQexec(conn_, "SELECT lastval()");
     int64_t id = 0;
     if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) {
@@ -193,7 +202,16 @@ class PostgresConnection final : public ConnectionBackend {
   }
   void NoteError(PGresult* r) { error_ = r ? PQresultErrorMessage(r) : PQerrorMessage(conn_); }
 
+  // The statement whose rows are still arriving: the connection takes no
+  // other query until they are all read.
+  void SetStreaming(PostgresStatement* s) { streaming_ = s; }
+  PostgresStatement* Streaming() const { return streaming_; }
+  void Settle() {
+    if (streaming_ != nullptr) streaming_->BufferRest();
+  }
+
  private:
+  PostgresStatement* streaming_ = nullptr;
   PGconn* conn_ = nullptr;
   std::string error_;
   int changes_ = 0;
@@ -202,9 +220,87 @@ class PostgresConnection final : public ConnectionBackend {
 PostgresStatement::PostgresStatement(PostgresConnection& conn, std::string_view sql)
     : conn_(conn), sql_(SqlDialect::NumberedPlaceholders(sql)) {}
 
+void PostgresStatement::BufferRest() {
+  while (streaming_) {
+    PGresult* r = PQgetResult(conn_.Raw());
+    if (r == nullptr) {
+      streaming_ = false;
+      conn_.SetStreaming(nullptr);
+    } else {
+      buffered_.push_back(r);
+    }
+  }
+}
+
+void PostgresStatement::Clear() {
+  BufferRest();
+  for (PGresult* r : buffered_) PQclear(r);
+  buffered_.clear();
+  if (result_ != nullptr) PQclear(result_);
+  result_ = nullptr;
+  row_ = -1;
+  executed_ = false;
+  decoded_.clear();
+}
+
+// The next one-row result: from those read in early, else from the server.
+int PostgresStatement::NextStreamedRow() {
+  for (;;) {
+    PGresult* r = nullptr;
+    if (!buffered_.empty()) {
+      r = buffered_.front();
+      buffered_.pop_front();
+    } else if (streaming_) {
+      r = PQgetResult(conn_.Raw());
+      if (r == nullptr) {
+        streaming_ = false;
+        conn_.SetStreaming(nullptr);
+      }
+    }
+    if (r == nullptr) return 0;
+    switch (PQresultStatus(r)) {
+      case PGRES_SINGLE_TUPLE:
+        if (result_ != nullptr) PQclear(result_);
+        result_ = r;
+        row_ = 0;
+        ++serial_;
+        return 1;
+      case PGRES_TUPLES_OK:
+      case PGRES_COMMAND_OK:
+        // The end of the rows; the server's null result follows.
+        PQclear(r);
+        continue;
+      default:
+        conn_.NoteError(r);
+        PQclear(r);
+        BufferRest();
+        for (PGresult* rest : buffered_) PQclear(rest);
+        buffered_.clear();
+        return -1;
+    }
+  }
+}
+
+int PostgresStatement::StartStream(const char* const* values, const int* lengths, const int* formats,
+                                   const Oid* types) {
+  if (!PQsendQueryParams(conn_.Raw(), sql_.c_str(), static_cast<int>(params_.size()), types, values, lengths,
+                         formats, 0)) {
+    conn_.NoteError(nullptr);
+    return -1;
+  }
+  PQsetSingleRowMode(conn_.Raw());  // refused only after the first result: never here
+  streaming_ = true;
+  conn_.SetStreaming(this);
+  if (result_ != nullptr) PQclear(result_);
+  result_ = nullptr;
+  return NextStreamedRow();
+}
+
 int PostgresStatement::Step() {
+  if (executed_ && stream_) return NextStreamedRow();
   if (!executed_) {
     executed_ = true;
+    conn_.Settle();
     std::vector<const char*> values;
     std::vector<int> lengths, formats;
     std::vector<Oid> types;
@@ -219,6 +315,12 @@ int PostgresStatement::Step() {
     // the statement sent once more.
     const bool idle = PQtransactionStatus(conn_.Raw()) == PQTRANS_IDLE;
     if (PQstatus(conn_.Raw()) == CONNECTION_BAD && idle) conn_.Reconnect();
+    if (stream_) {
+      decoded_.clear();
+      const int first = StartStream(values.data(), lengths.data(), formats.data(), types.data());
+      if (first == 1) decoded_.assign(static_cast<size_t>(PQnfields(result_)), {-1, std::string()});
+      return first;
+    }
     auto send = [&] {
       return PQexecParams(conn_.Raw(), sql_.c_str(), static_cast<int>(params_.size()), types.data(), values.data(),
                           lengths.data(), formats.data(), 0);
@@ -240,6 +342,7 @@ int PostgresStatement::Step() {
   if (result_ == nullptr) return -1;
   if (row_ + 1 < PQntuples(result_)) {
     ++row_;
+    ++serial_;
     return 1;
   }
   return 0;

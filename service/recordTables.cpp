@@ -250,6 +250,7 @@ bool WriteSection(SqlConnection& conn, const TableDef& def, PayloadXml& xml, con
                   std::initializer_list<long long> params, const char* order, const RowHook& hook) {
   const std::string sql = "SELECT " + SelectList(def) + " FROM " + def.table + WhereClause(where) + " ORDER BY " + order;
   SqlStatement stmt(conn, sql);
+  stmt.StreamRows();
   int index = 1;
   for (long long p : params) stmt.Bind(index++, static_cast<int64_t>(p));
   if (!stmt.Ok()) return false;
@@ -273,6 +274,7 @@ bool CollectItems(SqlConnection& conn, const TableDef& def, const char* groupCol
   const std::string sql = std::string("SELECT \"") + groupColumn + "\", " + SelectList(def) + " FROM " + def.table +
                           WhereClause(where) + " ORDER BY " + order;
   SqlStatement stmt(conn, sql);
+  stmt.StreamRows();
   int index = 1;
   for (long long p : params) stmt.Bind(index++, static_cast<int64_t>(p));
   if (!stmt.Ok()) return false;

@@ -32,6 +32,9 @@ class StatementBackend {
   virtual bool BindNull(int index) = 0;
   // 1 a row is available, 0 done, -1 error.
   virtual int Step() = 0;
+  // A hint that the rows are many and read once in order: a server store
+  // may hand them over as they come instead of all at once.
+  virtual void StreamRows() {}
   virtual void Reset() = 0;
   virtual int Columns() const = 0;
   virtual bool IsNull(int col) const = 0;
@@ -72,6 +75,14 @@ class SqlStatement {
   SqlStatement& BindBlob(int index, std::string_view bytes);
   SqlStatement& BindNull(int index);
 
+  // Before the first Step: the rows are many and read once, in order. On
+  // PostgreSQL they then arrive while the first ones are being used; any
+  // other statement on the connection still runs (the rest is read in
+  // first).
+  SqlStatement& StreamRows() {
+    if (impl_) impl_->StreamRows();
+    return *this;
+  }
   // True while a row is available; false at the end or on error (see Failed).
   bool Step();
   // Runs to completion; true when no error occurred.
