@@ -12,6 +12,7 @@ constexpr std::span<const CommandHandlerEntry> (*kSubsystems[])() = {
     SessionCommands,
     DocumentCommands,
     FileCommands,
+    ContactCommands,
 };
 
 const std::vector<CommandHandlerEntry>& Table() {

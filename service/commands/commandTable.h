@@ -28,6 +28,7 @@ struct CommandHandlerEntry {
 std::span<const CommandHandlerEntry> SessionCommands();    // session.cpp
 std::span<const CommandHandlerEntry> DocumentCommands();   // documents.cpp
 std::span<const CommandHandlerEntry> FileCommands();       // files.cpp
+std::span<const CommandHandlerEntry> ContactCommands();    // contacts.cpp
 
 // Every handler, sorted by number.
 std::span<const CommandHandlerEntry> CommandHandlers();
