@@ -4,6 +4,7 @@
 
 #include "accounts/accountRules.h"
 #include "protocol/textValues.h"
+#include "shell/listSort.h"
 
 namespace velmora {
 
@@ -50,6 +51,14 @@ const TClient* ContactWithCode(const Store& store, std::string_view code, int ex
   for (const auto& c : store.clientList)
     if (c->id != exceptId && c->code_of_contact == code) return c.get();
   return nullptr;
+}
+
+bool ContactMatches(const TClient& c, std::string_view query) {
+  for (const std::string* field : {&c.legalName, &c.code_of_contact, &c.town, &c.email}) {
+    const std::string key = TextSortKey(*field);
+    if (std::string_view(key).substr(0, key.find('\0')).find(query) != std::string_view::npos) return true;
+  }
+  return false;
 }
 
 void ValidateContact(const Store& store, const TClient& typed, int editedId, FormCheck& check,

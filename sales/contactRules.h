@@ -72,6 +72,11 @@ inline constexpr MessagePair msgLegalNameRequired{"Raison sociale exigée", "Rai
 inline constexpr MessagePair msgContactUnsendable{"A field holds a character that cannot be sent: ",
                                                   "Un champ contient un caractère qui ne peut pas être envoyé : "};
 
+// Whether the contact's name, code, town or e-mail holds the query, both
+// folded as the list sorts them (case and accents aside); `foldedQuery` is
+// the folded part of TextSortKey of what was typed.
+bool ContactMatches(const TClient& contact, std::string_view foldedQuery);
+
 // The editor's widgets, so that each problem takes the user back to its
 // field (null: none).
 struct ContactFields {

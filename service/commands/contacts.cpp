@@ -156,7 +156,8 @@ ServiceReply SaveContact(CommandContext& ctx) {
       else
         u.Bind(n++, values[i]);
     }
-    u.Bind(n++, static_cast<int64_t>(id)).Bind(n, static_cast<int64_t>(ctx.subscriberId));
+    u.Bind(n, static_cast<int64_t>(id));
+    u.Bind(n + 1, static_cast<int64_t>(ctx.subscriberId));
     if (!u.Run()) return ctx.Fail(kErrInternal, kInternal);
   }
   return ContactsAnswer(ctx, created);
