@@ -13,6 +13,7 @@
 #include "sales/client.h"
 #include "sales/clientList.h"
 #include "sales/contactEditor.h"
+#include "sales/contactRules.h"
 #include "tests/support/shellFixture.h"
 #include "tests/support/storeBuilder.h"
 
@@ -173,6 +174,53 @@ TEST_F(ContactsScreen, SearchNarrowsTheListAndTheExportWritesWhatIsShown) {
   EXPECT_EQ(sheet.At(2, 1).text, "Boulangerie Martin");
   screen.edtSearch->clear();
   EXPECT_EQ(screen.RowCount(), 2);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Over HTTP against the demo service: a contact file imported through the
+// preview, then one of its contacts modified in the editor.
+using LiveContacts = testing::LiveShellTest;
+
+TEST_F(LiveContacts, ImportAFileThenModifyOneOfItsContacts) {
+  RegisterScreen(kScreenClient, [](ShellServices& s) -> TfrmBase* { return new TfrmClient(s); });
+  TfrmMain& w = Start();
+  SignIn(QStringLiteral("menuiserie"), QStringLiteral("demo-abonne"));
+  auto* screen = static_cast<TfrmClient*>(w.screen(kScreenClient));
+  screen->Reload();
+  const size_t before = w.store().clientList.size();
+  const std::string file = (root_ / "import.csv").string();
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "\xEF\xBB\xBFRaison sociale;Code;Type\r\n\"Ébénisterie Rolland, SARL\";CLT701;Client\r\n"
+           "Scierie du Vercors;FRN702;Fournisseur\r\n\r\n";
+  }
+  ASSERT_TRUE(screen->ImportFile(QString::fromStdString(file)));
+  TfrmClientList* dialog = screen->importDialog();
+  dialog->OKBtn->click();
+  ASSERT_TRUE(WaitFor([&] { return !dialog->isVisible(); })) << dialog->messageLabel()->text().toStdString();
+  ASSERT_EQ(w.store().clientList.size(), before + 2);
+
+  const TClient* imported = ContactWithCode(w.store(), "CLT701", 0);
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(imported->legalName, "Ébénisterie Rolland, SARL");
+  const int id = imported->id;
+  ASSERT_TRUE(screen->SelectRowId(id));
+  screen->tbModifyClick();
+  ContactEditor* editor = screen->editor();
+  editor->edtTown->setText(QStringLiteral("Grenoble"));
+  editor->edtEmail->setText(QStringLiteral("contact@rolland.fr"));
+  editor->btnRun->click();
+  ASSERT_TRUE(WaitFor([&] { return !editor->isVisible(); })) << (warningList.empty() ? "" : warningList[0].text);
+  const TClient* modified = w.store().FindClient(id);
+  ASSERT_NE(modified, nullptr);
+  EXPECT_EQ(modified->town, "Grenoble");
+  EXPECT_EQ(modified->acc, "411000");
+  EXPECT_EQ(screen->SelectedId(), id);
 }
 
 }  // namespace
