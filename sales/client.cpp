@@ -59,9 +59,10 @@ std::vector<RecordColumn<C>> ContactColumns() {
   auto text = [](int id, const char* key, MessagePair caption, std::function<std::string(const C&)> f,
                  bool visible, int width = 120) { return TextColumn<C>(id, key, caption, std::move(f), width, visible); };
   return {
-      text(1, "legalName", {"Legal Name", "Raison sociale du client"}, [](const C& c) { return c.legalName; }, true),
+      text(1, "legalName", {"Legal Name", "Raison sociale du client"}, [](const C& c) { return c.legalName; }, true,
+           220),
       text(2, "phone", {"Phone", "Telephone"}, [](const C& c) { return c.phone; }, true),
-      text(3, "email", {"Email", "Courriel"}, [](const C& c) { return c.email; }, true),
+      text(3, "email", {"Email", "Courriel"}, [](const C& c) { return c.email; }, true, 200),
       text(4, "paymentMethod", {"Payment Method", "Payment Method"},
            [](const C& c) { return std::string(PaymentMethodName(c.paymentMethod)); }, false),
       text(5, "fax", {"FAX", "FAX"}, [](const C& c) { return c.fax; }, false),
@@ -196,6 +197,8 @@ const TClient* TfrmClient::Selected() const { return rows_.Record(SelectedRow())
 
 void TfrmClient::Reload() {
   FillList();
+  // The details panel shows a contact from the start.
+  if (SelectedRow() < 0 && RowCount() > 0) SelectRowId(RowId(SourceRow(0)));
   editor_->FillAccountCodes();
   ShowDetails();
 }
@@ -346,6 +349,31 @@ bool TfrmClient::ExportTo(const QString& path) {
 
 void TfrmClient::btnTableSettingsClick() {
   if (EditColumns()) FillList();
+}
+
+QWidget* TfrmClient::GalleryState(int index) {
+  if (editor_->isVisible()) editor_->reject();
+  if (importDialog_ != nullptr && importDialog_->isVisible()) importDialog_->reject();
+  if (index == 0 && RowCount() > 0) {
+    SelectRowId(RowId(SourceRow(0)));
+    OpenEditor(3);
+    return editor_;
+  }
+  if (index <= 1) {
+    // A file as users bring them: a heading line, quotes, a contact already
+    // known, a line without type separator and a code of the wrong prefix.
+    const std::string sample =
+        "Raison sociale;Code;Type\n\"Dupont, Fils & Cie\";" + shell_.store().currentSubscriber.extra.client_code +
+        "901;Client\nScierie du Jura;" + shell_.store().currentSubscriber.extra.supplier_code +
+        "902;Fournisseur\n" + (shell_.store().clientList.empty() ? std::string("Inconnu;X") : shell_.store().clientList[0]->legalName + ";" +
+        shell_.store().clientList[0]->code_of_contact) + ";C\nTransports Morel;ABC903\nURSSAF Rhône-Alpes;431000;Tiers\n"
+        "Garage du Lac;ZZZ904;C\n";
+    if (importDialog_ == nullptr) importDialog_ = new TfrmClientList(&shell_, this);
+    importDialog_->Show(ReadCsvText(sample), QStringLiteral("contacts.csv"));
+    importDialog_->open();
+    return importDialog_;
+  }
+  return nullptr;
 }
 
 static const bool registered =

@@ -45,6 +45,10 @@ class TfrmClient : public TfrmBase {
   // The search box's text as the list's filter.
   void SetSearch(const QString& text);
 
+  // The screen gallery's states: 0 the editor on the first contact, 1 the
+  // import preview of a sample file; nullptr once both are closed.
+  Q_INVOKABLE QWidget* GalleryState(int index);
+
   // 0 browse, 1 create, 3 modify.
   int editMode() const { return editMode_; }
   ContactEditor* editor() const { return editor_; }

@@ -57,7 +57,10 @@ QVariant ContactImportModel::data(const QModelIndex& index, int role) const {
     case 0: return line.line;
     case 1: return Q(line.legalName);
     case 2: return Q(line.code);
-    case 3: return Q(ContactTypeName(line.supplier));
+    case 3:
+      // A heading or a line cut short has no type to speak of.
+      if (line.skip == ImportSkip::Header || line.skip == ImportSkip::TooFewFields) return QString();
+      return Q(ContactTypeName(line.supplier));
     default: return Q(ImportLineStatus(line)[LanguageIndex()]);
   }
 }
@@ -77,7 +80,7 @@ TfrmClientList::TfrmClientList(ShellServices* shell, QWidget* parent) : TfrmEdit
   setObjectName(QStringLiteral("frmClientList"));
   setWindowTitle(QStringLiteral("frmClientList"));
   setModal(true);
-  resize(860, 520);
+  resize(900, 520);
   auto* outer = new QVBoxLayout(this);
   lblSummary = new QLabel(this);
   lblSummary->setObjectName(QStringLiteral("lblSummary"));
@@ -105,8 +108,9 @@ TfrmClientList::TfrmClientList(ShellServices* shell, QWidget* parent) : TfrmEdit
   outer->addLayout(buttons);
   SetButtons(OKBtn, CancelBtn);
   model_.SetImport(&import_);
-  const int widths[] = {50, 253, 124, 203, 260};
-  for (int c = 0; c < 5; ++c) StringGrid1->setColumnWidth(c, widths[c]);
+  const int widths[] = {50, 253, 124, 150};
+  for (int c = 0; c < 4; ++c) StringGrid1->setColumnWidth(c, widths[c]);
+  StringGrid1->horizontalHeader()->setStretchLastSection(true);
 }
 
 void TfrmClientList::Show(ContactImport import, const QString& path) {

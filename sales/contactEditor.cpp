@@ -99,6 +99,9 @@ ContactEditor::ContactEditor(ShellServices* shell, QWidget* parent) : TfrmEditFo
   cbAccountingCodes = combo("cbAccountingCodes", "Code comptable:");
   for (QComboBox* c : {cbPaymentType, cbOrigin, cbClientType, cbAccountingCodes}) c->setPlaceholderText(QStringLiteral(" "));
   cbAccountingCodes->setMinimumContentsLength(28);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 1);
+  setMinimumWidth(820);
 
   fields_.Text(edtLegalname, &TClient::legalName)
       .ComboData(cbPaymentType, &TClient::paymentMethod)
