@@ -8,6 +8,8 @@
 // lines will be skipped and why, and which codes refuse the whole import.
 // Then the request of command 25, and the service's reading of it back.
 // GUI-free; reading a text never fails, whatever its bytes.
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,22 +51,20 @@ struct ContactImport {
   size_t ImportedCount() const;
 };
 
-// One record of a CSV text: its fields, unquoted, and the line it begins on.
-struct CsvRecord {
-  int line = 0;
-  std::vector<std::string> fields;
-};
-
 // The bytes as UTF-8: a UTF-8 or UTF-16 byte-order mark is honoured, valid
 // UTF-8 is taken as it is, anything else is read as Windows-1252.
 std::string DecodeImportText(std::string_view bytes, std::string* encoding = nullptr);
 // The separator of the first record that holds one, outside quotes: ";"
 // before ",", "," before a tab; ";" when none does.
 char DetectCsvSeparator(std::string_view utf8);
+// Calls onRecord with each record's first line (from 1) and its fields.
 // Records end at a line break outside quotes (CR LF, LF or CR). A field that
 // begins with a quote runs to the closing quote, a doubled quote standing for
-// one; an unclosed quote runs to the end of the text.
-std::vector<CsvRecord> SplitCsvRecords(std::string_view utf8, char separator);
+// one; an unclosed quote runs to the end of the text. The fields view the
+// text (or, for a field whose quotes were doubled, a copy), valid during the
+// call.
+using CsvRecordSink = std::function<void(int line, std::span<const std::string_view> fields)>;
+void ForEachCsvRecord(std::string_view utf8, char separator, const CsvRecordSink& onRecord);
 
 // The type of a line from the first character of its type text: C 0,
 // F 1, I 2, T 3 (either case); anything else, or nothing, 0.
