@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -108,14 +109,34 @@ TfrmClient::TfrmClient(ShellServices& shell) : TfrmBase(shell), rows_(shell.stor
   tbDelete = action("tbDelete", &TfrmClient::tbDeleteClick);
   tbModify = action("tbModify", &TfrmClient::tbModifyClick);
   for (QAction* a : {tbCreate, tbModify}) a->setCheckable(true);
+  // The keyboard reaches every command: the buttons take the focus with Tab,
+  // and each has its key while the screen holds the focus.
+  const struct {
+    QAction* action;
+    QKeySequence key;
+  } keys[] = {{tbImport, QKeySequence(Qt::CTRL | Qt::Key_I)}, {tbExport, QKeySequence(Qt::CTRL | Qt::Key_E)},
+              {tbCreate, QKeySequence(Qt::Key_Insert)},        {tbDelete, QKeySequence(QKeySequence::Delete)},
+              {tbModify, QKeySequence(Qt::Key_F2)}};
+  for (const auto& k : keys) {
+    k.action->setShortcut(k.key);
+    k.action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(k.action);
+  }
   ToolBar1->addSeparator();
   btnTableSettings = action("btnTableSettings", &TfrmClient::btnTableSettingsClick);
+  for (QAction* a : ToolBar1->actions())
+    if (QWidget* button = ToolBar1->widgetForAction(a)) button->setFocusPolicy(Qt::TabFocus);
   top->addWidget(ToolBar1, 1);
   edtSearch = new QLineEdit(this);
   edtSearch->setObjectName(QStringLiteral("edtSearch"));
   edtSearch->setClearButtonEnabled(true);
   edtSearch->setMinimumWidth(260);
   connect(edtSearch, &QLineEdit::textChanged, this, &TfrmClient::SetSearch);
+  auto* find = new QAction(this);
+  find->setShortcut(QKeySequence::Find);
+  find->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  connect(find, &QAction::triggered, edtSearch, [this] { edtSearch->setFocus(Qt::ShortcutFocusReason); });
+  addAction(find);
   top->addWidget(edtSearch);
   outer->addLayout(top);
 
@@ -127,10 +148,11 @@ TfrmClient::TfrmClient(ShellServices& shell) : TfrmBase(shell), rows_(shell.stor
   deleteItem->setObjectName(QStringLiteral("menuItemDelete"));
   connect(deleteItem, &QAction::triggered, this, &TfrmClient::tbDeleteClick);
   view->addAction(deleteItem);
-  connect(view, &QTableView::doubleClicked, this, [this] {
+  connect(view, &QTableView::activated, this, [this] {
     if (editMode_ == 0) tbModifyClick();
   });
   split->addWidget(view);
+  setTabOrder(edtSearch, view);
 
   auto* scroll = new QScrollArea(split);
   scroll->setWidgetResizable(true);
@@ -164,6 +186,8 @@ TfrmClient::TfrmClient(ShellServices& shell) : TfrmBase(shell), rows_(shell.stor
   });
   SetEditMode(0);
   ApplyLanguage(LanguageIndex());
+  // Contacts are looked up by name: the list starts in that order.
+  SetSortColumn(0);
 }
 
 void TfrmClient::ApplyLanguage(int languageIndex) {
@@ -175,7 +199,8 @@ void TfrmClient::ApplyLanguage(int languageIndex) {
   } hints[] = {{tbImport, msgImportHint},     {tbExport, msgExportHint},   {tbCreate, msgCreateNewClient},
                {tbDelete, msgDeleteClient},   {tbModify, msgModifyClient}, {btnTableSettings, msgTableSettingsHint}};
   for (const auto& h : hints) {
-    h.action->setToolTip(Q(h.hint[languageIndex]));
+    const QString key = h.action->shortcut().toString(QKeySequence::NativeText);
+    h.action->setToolTip(Q(h.hint[languageIndex]) + (key.isEmpty() ? QString() : QStringLiteral(" (") + key + QLatin1Char(')')));
     h.action->setText(Q(h.hint[languageIndex]));
   }
   tbImport->setText(Q(languageIndex == 0 ? "Import..." : "Importer..."));
@@ -197,8 +222,7 @@ const TClient* TfrmClient::Selected() const { return rows_.Record(SelectedRow())
 
 void TfrmClient::Reload() {
   FillList();
-  // The details panel shows a contact from the start.
-  if (SelectedRow() < 0 && RowCount() > 0) SelectRowId(RowId(SourceRow(0)));
+  SelectFirstIfNone();
   editor_->FillAccountCodes();
   ShowDetails();
 }
@@ -220,7 +244,13 @@ void TfrmClient::SetSearch(const QString& text) {
   else
     rows_.SetFilter([query](const TClient& c) { return ContactMatches(c, query); });
   FillList();
+  SelectFirstIfNone();
   ShowDetails();
+}
+
+void TfrmClient::SelectFirstIfNone() {
+  // The details panel and the keys act on a contact: the first one shown.
+  if (SelectedRow() < 0 && RowCount() > 0) SelectRowId(RowId(SourceRow(0)));
 }
 
 void TfrmClient::SetEditMode(int mode) {

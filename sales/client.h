@@ -70,6 +70,7 @@ class TfrmClient : public TfrmBase {
   // 1 create, 3 modify the selected contact.
   void OpenEditor(int mode);
   void ShowDetails();
+  void SelectFirstIfNone();
   const TClient* Selected() const;
   class ScreenHost* Host() const;
 
