@@ -216,7 +216,7 @@ TEST_P(ServiceContacts, AnImportIsAppliedWholeOrNotAtAll) {
   EXPECT_EQ(unchanged.clientList.size(), before);
 
   ASSERT_EQ(Send("conseil", 25, csv("Dupont, Fils & Cie,CLC910,0 ###Scierie du Jura,FOC911,1 ###"
-                                    "Associés,455000,2 ###URSSAF Rhône-Alpes,URSSAF,3 ###"),
+                                    "Salariés,421000,2 ###URSSAF Rhône-Alpes,URSSAF,3 ###"),
                  &store).code,
             0);
   EXPECT_EQ(store.clientList.size(), before + 4);
@@ -225,7 +225,7 @@ TEST_P(ServiceContacts, AnImportIsAppliedWholeOrNotAtAll) {
   EXPECT_EQ(dupont->legalName, "Dupont, Fils & Cie");
   EXPECT_EQ(dupont->acc, "411000");
   EXPECT_EQ(ByCode(store, "FOC911")->acc, "401000");
-  EXPECT_EQ(ByCode(store, "455000")->supplier, kContactEither);
+  EXPECT_EQ(ByCode(store, "421000")->supplier, kContactEither);
   EXPECT_EQ(ByCode(store, "URSSAF")->supplier, kContactFiscalBody);
 }
 
