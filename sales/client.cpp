@@ -186,8 +186,6 @@ TfrmClient::TfrmClient(ShellServices& shell) : TfrmBase(shell), rows_(shell.stor
   });
   SetEditMode(0);
   ApplyLanguage(LanguageIndex());
-  // Contacts are looked up by name: the list starts in that order.
-  SetSortColumn(0);
 }
 
 void TfrmClient::ApplyLanguage(int languageIndex) {
@@ -221,6 +219,8 @@ ScreenHost* TfrmClient::Host() const { return dynamic_cast<ScreenHost*>(shell_.w
 const TClient* TfrmClient::Selected() const { return rows_.Record(SelectedRow()); }
 
 void TfrmClient::Reload() {
+  // Contacts are looked up by name: the list starts in that order.
+  if (listModel()->sortSection() < 0 && listModel()->columnCount() > 0) SetSortColumn(0);
   FillList();
   SelectFirstIfNone();
   editor_->FillAccountCodes();
