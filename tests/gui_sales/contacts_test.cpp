@@ -105,6 +105,16 @@ TEST_F(ContactsScreen, AnIndifferentContactStaysSoThroughAnEdit) {
   EXPECT_NE(link_.sent[0].data.find("<supplier>2</supplier>"), std::string::npos);
 }
 
+TEST_F(ContactsScreen, AFiscalBodyTakesItsAccountAsCode) {
+  TfrmClient& screen = Open();
+  screen.tbCreateClick();
+  ContactEditor* editor = screen.editor();
+  editor->cbAccountingCodes->setCurrentIndex(editor->cbAccountingCodes->findData(QStringLiteral("411000")));
+  EXPECT_EQ(editor->edtCodeClient->text(), QString());
+  editor->cbClientOrSupplier->setCurrentIndex(editor->cbClientOrSupplier->findData(3));
+  EXPECT_EQ(editor->edtCodeClient->text(), QStringLiteral("411000"));
+}
+
 TEST_F(ContactsScreen, DeletingAContactWithInvoicesAsksNothingAndSendsNothing) {
   TfrmClient& screen = Open();
   testing::StoreBuilder(screen.editor()->shell()->store())

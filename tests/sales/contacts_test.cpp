@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,36 @@ TEST(ReadContactSheet, RowsOfTheFirstSheetAreLines) {
                                               {"Trésor public", "445710", 2, kKeep}}));
   EXPECT_EQ(import.lines[2].line, 4);
   EXPECT_EQ(import.emptyLines, 1);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(ReadContactFile, WorkbooksAreToldByTheirBytesNotTheirName) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "velmora_contact_files";
+  std::filesystem::create_directories(dir);
+  WorkbookWriter book;
+  ASSERT_TRUE(book.AddSheet("Contacts"));
+  book.WriteText(1, 1, "Boulangerie Martin");
+  book.WriteText(1, 2, "CLI001");
+  book.WriteText(1, 3, "Client");
+  book.WriteText(2, 1, "Trésor public");
+  book.WriteNumber(2, 2, 445710);
+  book.WriteText(2, 3, "Indifférent");
+  const std::string named = (dir / "contacts.csv").string();  // a workbook under a CSV name
+  std::string error;
+  ASSERT_TRUE(book.SaveAs(named, error)) << error;
+  ContactImport import;
+  ASSERT_TRUE(ReadContactFile(named, import, error)) << error;
+  EXPECT_EQ(import.encoding, "xlsx");
+  EXPECT_EQ(Lines(import), (std::vector<Line>{{"Boulangerie Martin", "CLI001", 0, kKeep},
+                                              {"Trésor public", "445710", 2, kKeep}}));
+  EXPECT_FALSE(ReadContactFile((dir / "missing.csv").string(), import, error));
+  EXPECT_FALSE(error.empty());
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
