@@ -154,6 +154,8 @@ void TfrmClientList::Validate(FormCheck& check) {
   if (!codesRefusal_.empty()) check.Add(MessagePair{"", ""}, StringGrid1, codesRefusal_);
   const RequestData data = ContactImportData(import_);
   if (!data.Sendable()) check.Add(msgContactUnsendable, StringGrid1, data.Problem());
+  // The wire's Windows-1252 takes at most as many bytes as the UTF-8 here.
+  if (data.str().size() > kMaxImportDataBytes) check.Add(msgImportTooLarge, StringGrid1);
 }
 
 TfrmEditForm::FormRequest TfrmClientList::Request() { return {25, ContactImportData(import_).str()}; }

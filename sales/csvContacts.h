@@ -94,6 +94,14 @@ std::string ValidateCodes(const Store& store, ContactImport& import);
 // name, ",", the code, ",", the type and " ###".
 RequestData ContactImportData(const ContactImport& import);
 
+// The most request data one import may carry: services take command
+// documents of up to 2 MiB, envelope included. A larger file is imported in
+// several parts, each whole or not at all.
+inline constexpr size_t kMaxImportDataBytes = 1900u * 1024u;
+inline constexpr MessagePair msgImportTooLarge{
+    "This file is too large for one import; please split it into several files of fewer lines.",
+    "Ce fichier est trop volumineux pour un seul import ; répartissez ses lignes sur plusieurs fichiers."};
+
 // What a line's status column says.
 MessagePair ImportLineStatus(const ContactImportLine& line);
 

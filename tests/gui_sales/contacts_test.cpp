@@ -166,6 +166,20 @@ TEST_F(ContactsScreen, ImportPreviewSaysWhatIsSkippedAndRefusesBadCodes) {
   EXPECT_EQ(link_.sent[0], (FakeLink::Sent{25, "<csv>Dupont; Fils,CLI050,0 ###Scierie Béraud,FOU052,1 ###</csv>"}));
 }
 
+TEST_F(ContactsScreen, AFileTooLargeForOneRequestIsRefusedBeforeSending) {
+  TfrmClient& screen = Open();
+  const std::string file = (root_ / "large.csv").string();
+  {
+    std::ofstream out(file, std::ios::binary);
+    const std::string name(100, 'x');
+    for (int i = 0; i < 20000; ++i) out << name << ';' << "T" << 10000 + i << ";Tiers\n";
+  }
+  ASSERT_TRUE(screen.ImportFile(QString::fromStdString(file)));
+  screen.importDialog()->OKBtn->click();
+  EXPECT_TRUE(link_.sent.empty());
+  EXPECT_EQ(screen.importDialog()->messageLabel()->text().toStdString(), std::string(msgImportTooLarge.fr));
+}
+
 TEST_F(ContactsScreen, SearchNarrowsTheListAndTheExportWritesWhatIsShown) {
   TfrmClient& screen = Open();
   screen.edtSearch->setText(QStringLiteral("EVRY"));
