@@ -331,8 +331,9 @@ void TfrmClient::tbDeleteClick() {
   shell_.ShowWarnings(false);
   const int id = c->id;
   const std::string question = std::string(Tr(msgDoYouWantToDelete)) + c->legalName;
+  // Nothing is deleted without the user's yes.
   ScreenHost* host = Host();
-  if (host != nullptr && !host->Confirm(question)) return;
+  if (host == nullptr || !host->Confirm(question)) return;
   shell_.SendCommand(24, ContactDeleteData(id));
 }
 
