@@ -52,6 +52,8 @@ QVariant ContactImportModel::data(const QModelIndex& index, int role) const {
     if (line.skip != ImportSkip::None) return QBrush(QColor(0x80, 0x60, 0x00));
     return {};
   }
+  // A long reason, cut in its column, reads whole in the tooltip.
+  if (role == Qt::ToolTipRole && index.column() == 4) return Q(ImportLineStatus(line)[LanguageIndex()]);
   if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
   switch (index.column()) {
     case 0: return line.line;
