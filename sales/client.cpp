@@ -310,9 +310,9 @@ void TfrmClient::OpenEditor(int mode) {
   const TClient* c = Selected();
   if (mode == 3 && c == nullptr) return;
   if (mode == 3)
-    editor_->StartModify(*c);
+    editor_->LoadEditor(*c);
   else
-    editor_->StartCreate();
+    editor_->ClearEditor();
   SetEditMode(mode);
   editor_->open();
 }
@@ -343,14 +343,12 @@ void TfrmClient::tbImportClick() {
 }
 
 bool TfrmClient::ImportFile(const QString& path) {
-  ContactImport import;
+  if (importDialog_ == nullptr) importDialog_ = new TfrmClientList(&shell_, this);
   std::string error;
-  if (!ReadContactFile(path.toStdString(), import, error)) {
+  if (!importDialog_->ReadCsvFile(path, error)) {
     if (ScreenHost* host = Host()) host->ShowMessage(std::string(Tr(msgFileUnreadable)) + error);
     return false;
   }
-  if (importDialog_ == nullptr) importDialog_ = new TfrmClientList(&shell_, this);
-  importDialog_->Show(std::move(import), path);
   importDialog_->open();
   return true;
 }

@@ -115,6 +115,13 @@ TfrmClientList::TfrmClientList(ShellServices* shell, QWidget* parent) : TfrmEdit
   StringGrid1->horizontalHeader()->setStretchLastSection(true);
 }
 
+bool TfrmClientList::ReadCsvFile(const QString& path, std::string& error) {
+  ContactImport import;
+  if (!ReadContactFile(path.toStdString(), import, error)) return false;
+  Show(std::move(import), path);
+  return true;
+}
+
 void TfrmClientList::Show(ContactImport import, const QString& path) {
   model_.SetImport(nullptr);
   import_ = std::move(import);

@@ -37,6 +37,10 @@ class TfrmClientList : public TfrmEditForm {
  public:
   TfrmClientList(ShellServices* shell, QWidget* parent = nullptr);
 
+  // Reads the file (CSV, .xlsx or .xls) into the grid, checked against the
+  // store; false, with the reason, when it cannot be read (the grid then
+  // keeps what it showed).
+  bool ReadCsvFile(const QString& path, std::string& error);
   // The lines read from that file, checked against the store.
   void Show(ContactImport import, const QString& path);
   const ContactImport& import() const { return import_; }

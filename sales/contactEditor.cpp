@@ -209,7 +209,7 @@ void ContactEditor::ClearFields() {
   cbAccountingCodes->setCurrentIndex(0);
 }
 
-void ContactEditor::StartCreate() {
+void ContactEditor::ClearEditor() {
   editedId_ = 0;
   FillAccountCodes();
   FillTypes(kContactClient);
@@ -217,7 +217,7 @@ void ContactEditor::StartCreate() {
   ApplyLanguage(LanguageIndex());
 }
 
-void ContactEditor::StartModify(const TClient& contact) {
+void ContactEditor::LoadEditor(const TClient& contact) {
   editedId_ = contact.id;
   FillAccountCodes();
   FillTypes(contact.supplier);

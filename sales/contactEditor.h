@@ -20,10 +20,11 @@ class ContactEditor : public TfrmEditForm {
  public:
   ContactEditor(ShellServices* shell, QWidget* parent = nullptr);
 
-  // TfrmClient.ClearEditor, then create mode.
-  void StartCreate();
-  // TfrmClient.LoadEditor, then modify mode on that contact.
-  void StartModify(const TClient& contact);
+  // Every field emptied (status "Non Actif", type "Client", no account),
+  // then create mode.
+  void ClearEditor();
+  // Each field from the contact, then modify mode on it.
+  void LoadEditor(const TClient& contact);
   // The contact id being modified, 0 when creating.
   int editedId() const { return editedId_; }
   // TfrmClient.FillAccountCodes: the account of each top-level post whose

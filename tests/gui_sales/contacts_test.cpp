@@ -137,6 +137,10 @@ TEST_F(ContactsScreen, DeletingAContactWithInvoicesAsksNothingAndSendsNothing) {
 
 TEST_F(ContactsScreen, ImportPreviewSaysWhatIsSkippedAndRefusesBadCodes) {
   TfrmClient& screen = Open();
+  EXPECT_FALSE(screen.ImportFile(QString::fromStdString((root_ / "absent.csv").string())));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_TRUE(messages_[0].startsWith(QString::fromUtf8("Le fichier ne peut pas être lu : "))) << messages_[0].toStdString();
+  messages_.clear();
   const std::string file = (root_ / "contacts.csv").string();
   {
     std::ofstream out(file, std::ios::binary);
