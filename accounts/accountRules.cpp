@@ -52,7 +52,10 @@ int AccountKind(std::string_view code) {
 }
 
 int CheckContactAccountCode(const Store& store, int contactKind, std::string_view code) {
-  const TAccountCode* account = store.FindAccountCode(code);
+  return CheckContactAccount(contactKind, store.FindAccountCode(code));
+}
+
+int CheckContactAccount(int contactKind, const TAccountCode* account) {
   if (account == nullptr) return kContactAccountUnknown;
   const int family = AccountFamily(*account);
   if (contactKind == 0 && family != kFamilySales) return kContactAccountClientNotSales;

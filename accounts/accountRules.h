@@ -62,6 +62,9 @@ enum ContactAccountCheck : int {
   kContactAccountSupplierAboveTravel = 3,
 };
 int CheckContactAccountCode(const Store& store, int contactKind, std::string_view code);
+// The same rule for an account already looked up (nullptr: unknown code), so
+// that the service applies it to the rows it reads.
+int CheckContactAccount(int contactKind, const TAccountCode* account);
 
 // A VAT rate text of the service ("19.6", "5.5", "0") read as a number; none
 // when it is not one. "." is the only decimal separator.

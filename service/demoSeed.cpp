@@ -13,6 +13,7 @@
 #include "service/demoLogo.h"
 #include "service/recordTables.h"
 #include "service/storedFiles.h"
+#include "shell/listSort.h"
 
 namespace velmora {
 namespace {
@@ -136,14 +137,6 @@ const char* kNaf[][2] = {{"10.71C", "Boulangerie et boulangerie-pâtisserie"},
                          {"71.11Z", "Activités d'architecture"},
                          {"86.21Z", "Activité des médecins généralistes"}};
 
-const char* kCompanies[] = {"Moulins Bourgeois", "Transports Girard", "Imprimerie Lambert", "Électricité Roux",
-                            "Boucherie Morel",   "Garage Fournier",   "Librairie Mercier",  "Pharmacie Blanc",
-                            "Hôtel du Parc",     "Café de la Gare",   "Atelier Bonnet",     "Cabinet Chevalier",
-                            "Menuiserie Henry",  "Fromagerie Gautier", "Plomberie Perrin",  "Traiteur Robin",
-                            "Agence Clément",    "Informatique Morin", "Papeterie Nicolas", "Jardins Mathieu",
-                            "Orange Business",   "EDF Entreprises",   "AXA Assurances",     "Bureau Vallée",
-                            "Metro Cash & Carry", "SNCF Voyageurs",   "Total Énergies",     "La Poste Pro",
-                            "Manutan",           "Würth France"};
 const char* kTowns[][2] = {{"69002", "Lyon"},       {"75011", "Paris"},  {"13001", "Marseille"},
                            {"33000", "Bordeaux"},   {"31000", "Toulouse"}, {"44000", "Nantes"},
                            {"67000", "Strasbourg"}, {"59000", "Lille"},  {"35000", "Rennes"},
@@ -389,6 +382,31 @@ bool SeedPosts(SeedState& st) {
   return true;
 }
 
+// The demo's contacts: clients of a small French company, its suppliers, and
+// the fiscal and social bodies and the associate it books on their own
+// accounts (their code is that account).
+const char* kClientNames[] = {"Transports Girard",    "Imprimerie Lambert", "Hôtel du Parc",     "Café de la Gare",
+                              "Atelier Bonnet",       "Cabinet Chevalier",  "Fromagerie Gautier", "Traiteur Robin",
+                              "Agence Clément",       "Librairie Mercier",  "Pharmacie Blanc",   "Garage Fournier",
+                              "Mairie de Villeurbanne", "Camping Les Pins", "Restaurant L'Ardoise", "Crèche Les Lutins",
+                              "Dupont & Fils SARL",   "Mme Sophie Perrin"};
+const char* kSupplierNames[] = {"Moulins Bourgeois", "Metro Cash & Carry", "EDF Entreprises", "Orange Business",
+                                "AXA Assurances",    "Bureau Vallée",      "Würth France",    "Manutan",
+                                "Total Énergies",    "La Poste Pro",       "SNCF Voyageurs",  "Électricité Roux"};
+// Telephone area of each demo town (kTowns order).
+const char* kAreaCodes[] = {"04", "01", "04", "05", "05", "02", "03", "03", "02", "04"};
+
+std::string MailDomain(std::string_view name) {
+  // The folded name (lower case, accents on their base letter) keeps its
+  // letters and digits.
+  std::string out;
+  for (char c : TextSortKey(name)) {
+    if (c == '\0') break;
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) out.push_back(c);
+  }
+  return out.substr(0, 20) + ".fr";
+}
+
 bool SeedContacts(SeedState& st, const char* clientCode, const char* supplierCode, int count) {
   RowInserter ins(st.conn, ClientTable(),
                   {"subscriber_id", "legalName", "clientType", "paymentMethod", "address1", "address2", "postalCode",
@@ -397,22 +415,41 @@ bool SeedContacts(SeedState& st, const char* clientCode, const char* supplierCod
   for (int i = 0; i < count; ++i) {
     const bool supplier = i % 5 >= 3;  // two in five are suppliers
     const int town = st.rng.Range(0, 9);
-    std::string name = kCompanies[i % 30];
-    if (i >= 30) name += " " + S(i / 30 + 1);
-    const int n = static_cast<int>(supplier ? st.suppliers.size() : st.clients.size()) + 1;
+    const size_t n = (supplier ? st.suppliers.size() : st.clients.size());
+    std::string name = supplier ? kSupplierNames[n % std::size(kSupplierNames)] : kClientNames[n % std::size(kClientNames)];
+    const std::string domain = MailDomain(name);
+    const size_t round = n / (supplier ? std::size(kSupplierNames) : std::size(kClientNames));
+    if (round > 0) name += " " + S(static_cast<long long>(round) + 1);
     char code[16];
-    std::snprintf(code, sizeof code, "%s%03d", supplier ? supplierCode : clientCode, n % 1000);
-    std::string mail = "compta" + S(i) + "@exemple.fr";
+    std::snprintf(code, sizeof code, "%s%03d", supplier ? supplierCode : clientCode, static_cast<int>((n + 1) % 1000));
+    char phone[32];
+    std::snprintf(phone, sizeof phone, "%s %02d %02d %02d %02d", kAreaCodes[town], 10 + i % 89, 20 + i % 79,
+                  30 + i % 69, 40 + i % 59);
     long long id = ins.Insert({S(st.subscriber), name, S(st.rng.Range(1, 4)), S(st.rng.Range(1, 3)),
-                               S(st.rng.Range(1, 120)) + " avenue Jean Jaurès", "", kTowns[town][0], kTowns[town][1],
-                               "France", S(st.rng.Range(1, 4)), "01 23 45 67 " + S(10 + i % 90), "", mail,
-                               kLastNames[i % 8], kFirstNames[i % 8], "", S(i % 3 == 2 ? 0 : 1),
-                               i % 7 == 0 ? "Paiement à 30 jours, escompte 2 €" : "", "FR00" + S(400000000 + i),
-                               supplier ? "1" : "0", code, supplier ? "401000" : "411000"});
+                               S(st.rng.Range(1, 120)) + " avenue Jean Jaurès", i % 4 == 1 ? "Bâtiment B" : "",
+                               kTowns[town][0], kTowns[town][1], "France", S(st.rng.Range(1, 8)), phone, "",
+                               (supplier ? "factures@" : "compta@") + domain, kLastNames[i % 8], kFirstNames[i % 8],
+                               "www." + domain, S(i % 3 == 2 ? 2 : 1),
+                               i % 7 == 0 ? "Paiement à 30 jours, escompte 2 €" : "",
+                               "FR" + S(10 + i % 89) + S(400000000 + i * 7919), supplier ? "1" : "0", code,
+                               supplier ? "401000" : "411000"});
     if (id <= 0) return false;
     (supplier ? st.suppliers : st.clients).push_back(id);
     (supplier ? st.supplierCodes : st.clientCodes).push_back(code);
   }
+  const struct {
+    const char* name;
+    const char* account;  // also its code
+    int type;             // 2 either way, 3 fiscal or social body
+    const char* town;
+    const char* postal;
+  } others[] = {{"URSSAF Rhône-Alpes", "431000", 3, "Lyon", "69003"},
+                {"SIE Lyon Centre", "445510", 3, "Lyon", "69002"},
+                {"Associé - compte courant", "455000", 2, "Lyon", "69002"}};
+  for (const auto& o : others)
+    if (ins.Insert({S(st.subscriber), o.name, "0", "1", "", "", o.postal, o.town, "France", "0", "", "", "", "", "",
+                    "", "1", "", "", S(o.type), o.account, o.account}) <= 0)
+      return false;
   return true;
 }
 

@@ -287,9 +287,26 @@ void ScreenGallery::Screens(const QString& prefix, const QString& language) {
     auto* screen = qobject_cast<TfrmBase*>(w.currentScreen());
     if (!screen || !button->isChecked()) continue;
     shownScreens_.push_back(screen);
-    ShotWindow(prefix + QLatin1Char('-') + ButtonSlug(def.name) + QLatin1Char('-') + language);
+    const QString name = prefix + QLatin1Char('-') + ButtonSlug(def.name);
+    ShotWindow(name + QLatin1Char('-') + language);
+    ScreenStates(*screen, name, language);
   }
   ribbon.setCurrentPage(kPageAccueil);
+}
+
+void ScreenGallery::ScreenStates(TfrmBase& screen, const QString& name, const QString& language) {
+  // A screen shows its own states (an editor, a preview) through the
+  // invokable GalleryState(int), which opens state n and returns the widget
+  // to shoot, then nullptr once it has closed them all; screens without it
+  // have no states.
+  for (int n = 0; n < 8; ++n) {
+    QWidget* state = nullptr;
+    if (!QMetaObject::invokeMethod(&screen, "GalleryState", Qt::DirectConnection, Q_RETURN_ARG(QWidget*, state),
+                                   Q_ARG(int, n)) ||
+        state == nullptr)
+      return;
+    Shot(*state, name + QLatin1Char('-') + state->objectName() + QLatin1Char('-') + language);
+  }
 }
 
 void ScreenGallery::WindowStates(const QString& prefix) {

@@ -2,7 +2,8 @@
 // The screen gallery: the real main window, signed in through its login
 // panel against a running service with each login given, every screen the
 // ribbon opens for that login and the window's own states (login panel,
-// settings dialog, warnings panel, dark style), each grabbed to a PNG.
+// settings dialog, warnings panel, dark style) and the states a screen
+// offers (GalleryState), each grabbed to a PNG.
 // Driven by velmora-screenshots (scripts/screenshots); needs a
 // QApplication, and runs offscreen as well as on a display.
 #include <QString>
@@ -18,6 +19,7 @@ class QWidget;
 namespace velmora {
 
 class MemoryDisplayedVersionStore;
+class TfrmBase;
 class TfrmMain;
 
 struct GalleryLogin {
@@ -60,6 +62,7 @@ class ScreenGallery {
   void SessionStates(const GalleryLogin& login, bool pages, bool english);
   void Screens(const QString& prefix, const QString& language);
   void Pages(const QString& prefix, const QString& language);
+  void ScreenStates(TfrmBase& screen, const QString& name, const QString& language);
   void WindowStates(const QString& prefix);
   // False when this login cannot open the catalogue.
   bool CatalogueStates(const QString& prefix);

@@ -13,6 +13,7 @@ constexpr std::span<const CommandHandlerEntry> (*kSubsystems[])() = {
     DocumentCommands,
     FileCommands,
     CatalogueCommands,
+    ContactCommands,
 };
 
 const std::vector<CommandHandlerEntry>& Table() {

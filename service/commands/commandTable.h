@@ -29,6 +29,7 @@ std::span<const CommandHandlerEntry> SessionCommands();    // session.cpp
 std::span<const CommandHandlerEntry> DocumentCommands();   // documents.cpp
 std::span<const CommandHandlerEntry> FileCommands();       // files.cpp
 std::span<const CommandHandlerEntry> CatalogueCommands();  // catalogue.cpp
+std::span<const CommandHandlerEntry> ContactCommands();    // contacts.cpp
 
 // Every handler, sorted by number.
 std::span<const CommandHandlerEntry> CommandHandlers();

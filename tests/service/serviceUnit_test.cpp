@@ -241,7 +241,7 @@ TEST(ServiceCommandTable, EachHandlerRunsOneCatalogueCommand) {
     EXPECT_EQ(FindHandler(entry.number), &entry);
   }
   EXPECT_EQ(FindHandler(0), nullptr);
-  EXPECT_EQ(FindHandler(21), nullptr);  // in the catalogue, not run yet
+  EXPECT_EQ(FindHandler(31), nullptr);  // in the catalogue, not run yet
   EXPECT_EQ(FindHandler(9999), nullptr);
 }
 
