@@ -166,6 +166,21 @@ DocumentChooser::DocumentChooser(const Store& store, const TFiscalPeriod& period
   hasPeriod_ = node.kind == EnvelopeNodeKind::Period || node.kind == EnvelopeNodeKind::Month ||
                node.kind == EnvelopeNodeKind::Type;
   if (node.kind == EnvelopeNodeKind::Type) matches_ = MatchFolderIndex(store);
+  if (node.kind == EnvelopeNodeKind::Month) {
+    // The month's bounds, once: a date past the twelfth month counts as the
+    // first, as MonthOfPeriod has it.
+    int y = 0, m = 0, d = 0;
+    if (DecodeDate(period.date_start, y, m, d)) {
+      auto first = [y, m](int step) {
+        const int index = m - 1 + step;
+        return EncodeDate(y + index / 12, index % 12 + 1, 1);
+      };
+      monthFrom_ = first(node.value - 1);
+      monthTo_ = first(node.value);
+      afterTwelve_ = first(12);
+      boundsKnown_ = node.value >= 1 && node.value <= 12;
+    }
+  }
 }
 
 bool DocumentChooser::Keeps(const TScandoc& doc) const {
@@ -174,7 +189,9 @@ bool DocumentChooser::Keeps(const TScandoc& doc) const {
     case EnvelopeNodeKind::Period:
       return true;
     case EnvelopeNodeKind::Month:
-      return MonthOfPeriod(period_, doc.date_creation) == node_.value;
+      if (!boundsKnown_) return MonthOfPeriod(period_, doc.date_creation) == node_.value;
+      if (doc.date_creation >= monthFrom_ && doc.date_creation < monthTo_) return true;
+      return node_.value == 1 && doc.date_creation >= afterTwelve_;
     case EnvelopeNodeKind::Type:
       if (doc.status == 0) return BasketTypeOf(*store_, doc) == node_.value;
       return DocInType(node_.value, doc, matches_);

@@ -102,6 +102,8 @@ class DocumentChooser {
   TFiscalPeriod period_;
   bool hasPeriod_ = false;
   MatchFolderIndex matches_;
+  bool boundsKnown_ = false;
+  DateTime monthFrom_, monthTo_, afterTwelve_;
 };
 
 // The ids of the documents, in scandocList order.

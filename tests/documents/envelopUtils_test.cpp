@@ -91,6 +91,13 @@ TEST_F(Envelopes, MonthPlacement) {
   EXPECT_EQ(ListMonthDocuments(store, period(), 4), std::vector<int>{3});
   EXPECT_EQ(ListMonthDocuments(store, period(), 12), std::vector<int>{2});
   EXPECT_EQ(ListPeriodDocuments(store, period()), (std::vector<int>{1, 2, 3}));
+
+  // A first period of eighteen months: its last six months show under the
+  // first one.
+  TFiscalPeriod longer = period();
+  longer.date_end = EncodeDate(2014, 3, 31);
+  EXPECT_EQ(ListMonthDocuments(store, longer, 1), (std::vector<int>{1, 5}));
+  EXPECT_EQ(ListMonthDocuments(store, longer, 12), std::vector<int>{2});
 }
 
 TEST_F(Envelopes, DeleteChecksInTheirOrder) {
