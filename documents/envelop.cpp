@@ -184,7 +184,7 @@ TfrmEnvelop::TfrmEnvelop(ShellServices& shell)
   TreeView1 = new QTreeWidget(pnlMain);
   TreeView1->setObjectName(QStringLiteral("TreeView1"));
   TreeView1->setHeaderHidden(true);
-  TreeView1->setMinimumWidth(180);
+  TreeView1->setMinimumWidth(220);
   connect(TreeView1, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* current, QTreeWidgetItem*) { TreeView1Change(current); });
 
@@ -223,12 +223,11 @@ TfrmEnvelop::TfrmEnvelop(ShellServices& shell)
   help_ = new TfrmHelp(shell_.store(), pnlRight);
   right->addWidget(help_);
   help_->hide();
-  right->addStretch(0);
   splitter_->addWidget(pnlRight);
   splitter_->setStretchFactor(0, 0);
   splitter_->setStretchFactor(1, 3);
   splitter_->setStretchFactor(2, 2);
-  splitter_->setSizes({220, 620, 420});
+  splitter_->setSizes({260, 560, 400});
 
   auto* main = new QVBoxLayout(pnlMain);
   main->setContentsMargins(0, 0, 0, 0);
@@ -312,6 +311,8 @@ void TfrmEnvelop::Reload() {
 void TfrmEnvelop::Activate() {
   btnValidate->setVisible(shell_.store().signedInGroupId >= 0);
   CloseAddMultiPdf();
+  // The keyboard starts in the envelopes.
+  TreeView1->setFocus();
 }
 
 int TfrmEnvelop::RunOperation(ScreenOp op, const ScreenOpArgs& args) {
@@ -375,7 +376,11 @@ void TfrmEnvelop::SetGrouping(bool month) {
     else
       FillEnvelopesByType(TreeView1, shell_.store());
   }
-  if (!SelectNode(keep)) TreeView1Change(nullptr);
+  // Otherwise the current period opens, so the screen never starts empty.
+  const TFiscalPeriod* current = shell_.store().currentFiscalPeriod;
+  if (!SelectNode(keep) &&
+      !(current != nullptr && SelectNode({EnvelopeNodeKind::Period, current->id, 0})))
+    TreeView1Change(nullptr);
   UpdateButtons();
 }
 
@@ -394,18 +399,22 @@ EnvelopeNodeData TfrmEnvelop::SelectedNode() const { return NodeDataOf(TreeView1
 void TfrmEnvelop::TreeView1Change(QTreeWidgetItem* current) {
   help_->hide();
   const EnvelopeNodeData node = NodeDataOf(current);
+  // The list first: its refill drops the row selection, which hides the
+  // right panel's contents.
+  FillDocuments();
   if (node.kind == EnvelopeNodeKind::Type && !byMonth && node.value != UnclassifiedTypeId) {
     HideViewer();
     pnlRightCaption->hide();
     help_->ShowFolder(node.value);
     help_->show();
   }
-  FillDocuments();
+  UpdateRightPanel();
 }
 
 void TfrmEnvelop::FillDocuments() {
   chooser_ = DocumentChooser(shell_.store(), SelectedNode());
   FillList();
+  if (SelectedRow() < 0 && listView()) listView()->scrollToTop();
   UpdateButtons();
 }
 
@@ -464,6 +473,13 @@ void TfrmEnvelop::ClearSession() {
 
 void TfrmEnvelop::HideViewer() {
   if (viewer_) viewer_->Hide();
+  UpdateRightPanel();
+}
+
+void TfrmEnvelop::UpdateRightPanel() {
+  // An empty right panel gives its room to the list.
+  const bool used = (viewer_ && !viewer_->isHidden()) || !help_->isHidden() || !pnlRightCaption->isHidden();
+  pnlRight->setVisible(used);
 }
 
 void TfrmEnvelop::ShowSelectedPdf() {
@@ -479,13 +495,16 @@ void TfrmEnvelop::ShowSelectedPdf() {
     HideViewer();
     pnlRightCaption->setText(QStringLiteral("Document supprimé"));
     pnlRightCaption->show();
+    UpdateRightPanel();
     return;
   }
   const std::filesystem::path file = LocalPdf(doc->id);
-  if (viewer_ && IsPdfFile(file) && viewer_->Load(QString::fromStdU16String(file.u16string())))
+  if (viewer_ && IsPdfFile(file) && viewer_->Load(QString::fromStdU16String(file.u16string()))) {
     viewer_->Show();
-  else
+    UpdateRightPanel();
+  } else {
     HideViewer();
+  }
 }
 
 void TfrmEnvelop::PreviewSelected() {
@@ -517,6 +536,7 @@ void TfrmEnvelop::ShowDownloadedPdf() {
     btnPDF->setChecked(true);
     viewer_->Show();
   }
+  UpdateRightPanel();
 }
 
 void TfrmEnvelop::tbRetriveClick() {

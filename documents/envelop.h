@@ -101,6 +101,7 @@ class TfrmEnvelop : public TfrmBase {
   void TreeView1Change(QTreeWidgetItem* current);
   void FillDocuments();
   void HideViewer();
+  void UpdateRightPanel();
   void ClearSession();
   void CloseAddMultiPdf();
   QToolButton* NewButton(const char* name, QStyle::StandardPixmap icon);
