@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QKeyEvent>
 #include <QSplitter>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -128,8 +129,8 @@ QStringList PdfFilesOf(const QStringList& paths) {
 TfrmEnvelop::TfrmEnvelop(ShellServices& shell)
     : TfrmBase(shell),
       rows_(shell.store().scandocList,
-            {Column(shell.store(), kColNumber, "number", msgNumber, 60, ColumnAlign::Right),
-             Column(shell.store(), kColCreated, "date_creation", kDateCreation, 80, ColumnAlign::Center),
+            {Column(shell.store(), kColNumber, "number", msgNumber, 72, ColumnAlign::Right),
+             Column(shell.store(), kColCreated, "date_creation", kDateCreation, 96, ColumnAlign::Center),
              Column(shell.store(), kColStatus, "status", msgStatus, 80),
              Column(shell.store(), kColContact, "contact", kContact, 140),
              Column(shell.store(), kColName, "name", msgName, 160),
@@ -297,6 +298,11 @@ void TfrmEnvelop::ApplyLanguage(int languageIndex) {
   pnlRight->setAccessibleName(QUtf8(kDropHint[languageIndex]));
   if (upload_) upload_->ApplyLanguage(languageIndex);
   if (addMulti_) addMulti_->ApplyLanguage(languageIndex);
+  // Period labels and month names are in the language too.
+  if (TreeView1->topLevelItemCount() > 0) {
+    SetGrouping(byMonth);
+    FillEnvelopesByType(upload_->TreeView1, shell_.store());
+  }
 }
 
 // --- hooks ---
@@ -414,7 +420,10 @@ void TfrmEnvelop::TreeView1Change(QTreeWidgetItem* current) {
 void TfrmEnvelop::FillDocuments() {
   chooser_ = DocumentChooser(shell_.store(), SelectedNode());
   FillList();
-  if (SelectedRow() < 0 && listView()) listView()->scrollToTop();
+  if (SelectedRow() < 0 && listView()) {
+    listView()->scrollToTop();
+    listView()->horizontalScrollBar()->setValue(0);
+  }
   UpdateButtons();
 }
 

@@ -8,6 +8,12 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
@@ -34,6 +40,10 @@ namespace {
 constexpr int kAnswerWaitMs = 20000;
 // Time for the window to lay out and paint what just changed.
 constexpr int kSettleMs = 150;
+
+// The envelopes' ribbon tag: the screen the gallery also shows by type,
+// with its dialogs.
+constexpr int kEnvelopeTag = 2;
 
 const char* const kSubscriberKind = "abonn\xC3\xA9";
 const char* const kManagerKind = "gestionnaire";
@@ -282,8 +292,54 @@ void ScreenGallery::Screens(const QString& prefix, const QString& language) {
     if (!screen || !button->isChecked()) continue;
     shownScreens_.push_back(screen);
     ShotWindow(prefix + QLatin1Char('-') + ButtonSlug(def.name) + QLatin1Char('-') + language);
+    if (def.tag == kEnvelopeTag) EnvelopeStates(*screen, prefix + QLatin1Char('-') + ButtonSlug(def.name), language);
   }
   ribbon.setCurrentPage(kPageAccueil);
+}
+
+void ScreenGallery::EnvelopeStates(QWidget& screen, const QString& name, const QString& language) {
+  // Reached by the widgets' names, so that the gallery needs no screen's
+  // header: the tree by type with a type's help beside it, the upload
+  // dialog, and "Caractéristiques" for the first document listed.
+  TfrmMain& w = *window_;
+  QRadioButton* byType = w.ribbon()->rbEnvelopType();
+  auto* tree = screen.findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+  if (!byType || !tree) return;
+  byType->click();
+  Settle();
+  QTreeWidgetItem* type = nullptr;
+  for (QTreeWidgetItemIterator it(tree); *it && !type; ++it)
+    if ((*it)->parent() && (*it)->parent()->isExpanded() && (*it)->parent()->parent() && (*it)->childCount() == 0 &&
+        (*it)->parent()->indexOfChild(*it) == 1)
+      type = *it;
+  if (type) tree->setCurrentItem(type);
+  ShotWindow(name + QStringLiteral("-type-") + language);
+
+  if (auto* upload = screen.findChild<QDialog*>(QStringLiteral("frmUploadDlg"))) {
+    upload->show();
+    Shot(*upload, name + QStringLiteral("-upload-") + language);
+    upload->hide();
+  }
+
+  auto* list = screen.findChild<QTableView*>(QStringLiteral("lwDocuments"));
+  auto* edit = screen.findChild<QToolButton*>(QStringLiteral("tbEditStatus"));
+  if (list && edit && list->model()->rowCount() > 0) {
+    list->selectRow(0);
+    Settle();
+    if (edit->isEnabled()) {
+      // The dialog is modal: it is shot and closed from inside its own loop.
+      QTimer::singleShot(kSettleMs * 2, window_, [this, name, language] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+          Shot(*dialog, name + QStringLiteral("-caracteristiques-") + language);
+          dialog->close();
+        }
+      });
+      edit->click();
+      Settle();
+    }
+  }
+  w.ribbon()->rbEnvelopMois()->click();
+  Settle();
 }
 
 void ScreenGallery::WindowStates(const QString& prefix) {

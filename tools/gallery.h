@@ -61,6 +61,7 @@ class ScreenGallery {
   void Screens(const QString& prefix, const QString& language);
   void Pages(const QString& prefix, const QString& language);
   void WindowStates(const QString& prefix);
+  void EnvelopeStates(QWidget& screen, const QString& name, const QString& language);
   void UnreachedScreens();
   bool IsEnglishLogin(const GalleryLogin& login) const;
 
