@@ -1,4 +1,8 @@
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -171,6 +175,30 @@ TEST_F(EnvelopeScreen, UploadListsFailuresAndKeepsGoing) {
   EXPECT_FALSE(dlg.lstFailures->isHidden());
   EXPECT_EQ(dlg.lstFailures->count(), 2);
   EXPECT_TRUE(dlg.Label1->text().contains(QStringLiteral("2 non envoyé")));
+}
+
+TEST_F(EnvelopeScreen, DroppedPdfsGoToTheAddWindowWithTheChosenType) {
+  TfrmEnvelop& s = Open();
+  window_->ribbon()->rbEnvelopType()->click();
+  ASSERT_TRUE(Select(s, EnvelopeNodeKind::Type, 4));
+  const std::filesystem::path pdf = root_ / "ticket.PDF";
+  const std::filesystem::path text = root_ / "notes.txt";
+  std::ofstream(pdf) << "%PDF-1.4";
+  std::ofstream(text) << "notes";
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(pdf.string())),
+                QUrl::fromLocalFile(QString::fromStdString(text.string()))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&s, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&s, &drop);
+  EXPECT_EQ(s.addMultiPdf()->files(), QStringList{QString::fromStdString(pdf.string())});
+  EXPECT_TRUE(s.addMultiPdf()->isVisible());
+  EXPECT_EQ(NodeDataOf(s.uploadDlg()->TreeView1->currentItem()).value, 4);
+  // Leaving the screen and coming back puts the envelopes back.
+  s.Activate();
+  EXPECT_FALSE(s.addMultiPdf()->isVisible());
 }
 
 }  // namespace
