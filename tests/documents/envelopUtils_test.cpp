@@ -269,6 +269,36 @@ TEST_F(Envelopes, TreesAndRows) {
   EXPECT_EQ(EnvelopeRowColour(d, 7).kind, RowColour::ButtonFace);
 }
 
+TEST_F(Envelopes, DisplayInfoOfAnInternalInvoice) {
+  StoreBuilder(store).Contact(3, 0, "C3", [](TClient& c) { c.legalName = "Dupont"; });
+  StoreBuilder(store).Add(&Store::invoiceList, [](TInvoice& i) {
+    i.id = 8;
+    i.number = "F-0008";
+    i.client_id = 3;
+    i.totalTTC = 1234.5;
+  });
+  TScandoc& d = Doc(5, EncodeDate(2013, 1, 1));
+  d.invoice_id = 8;
+  Info(5, 4);
+  store.docExtraInfoList.back()->name = "Facture Dupont";
+  store.docExtraInfoList.back()->number = "ignored";
+  const TDocDisplayInfo info = DocDisplayInfoOf(store, d);
+  EXPECT_EQ(info.invoiceNumber, "F-0008");
+  EXPECT_EQ(info.amount, "1 234.50");
+  EXPECT_EQ(info.contact, "Dupont");
+  EXPECT_EQ(info.name, "Facture Dupont");
+  EXPECT_EQ(EnvelopeCellText(store, d, kColSource, kLanguageFrench), "Interne");
+
+  // A classified document: its own number, a refund shown negative.
+  TScandoc& e = Doc(6, EncodeDate(2013, 1, 1));
+  Info(6, 2);
+  store.docExtraInfoList.back()->number = "A-17";
+  store.docExtraInfoList.back()->amount = 12;
+  store.docExtraInfoList.back()->transtype = 1;
+  EXPECT_EQ(DocDisplayInfoOf(store, e).invoiceNumber, "A-17");
+  EXPECT_EQ(DocDisplayInfoOf(store, e).amount, "-12.00");
+}
+
 TEST_F(Envelopes, SearchFindsNumberNameAndAmount) {
   TScandoc& d = Doc(5, EncodeDate(2013, 1, 1));
   d.number = 1234;

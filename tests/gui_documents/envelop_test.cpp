@@ -15,6 +15,7 @@
 
 #include "documents/addMultiPdf.h"
 #include "documents/envelop.h"
+#include "documents/envelopPRN.h"
 #include "documents/envelopTree.h"
 #include "documents/uploadDlg.h"
 #include "shell/ribbon.h"
@@ -199,6 +200,39 @@ TEST_F(EnvelopeScreen, DroppedPdfsGoToTheAddWindowWithTheChosenType) {
   // Leaving the screen and coming back puts the envelopes back.
   s.Activate();
   EXPECT_FALSE(s.addMultiPdf()->isVisible());
+}
+
+TEST_F(EnvelopeScreen, PeriodListingShownAndSavedAsPdf) {
+  Open();
+  TfrmEnvelopPRN prn;
+  prn.BuildListing(window_->store(), *window_->store().fiscalPeriodList.front());
+  const QStringList lines = prn.listing().split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 9);  // caption, blank, header, rule, five documents
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Exercice fiscal : [ 01/10/2012")));
+  EXPECT_TRUE(lines[4].startsWith(QStringLiteral("  101   scan 1")));
+  const std::filesystem::path out = root_ / "listing.pdf";
+  QString error;
+  ASSERT_TRUE(prn.SavePdf(QString::fromStdString(out.string()), error)) << error.toStdString();
+  std::ifstream in(out, std::ios::binary);
+  char head[4] = {};
+  in.read(head, 4);
+  EXPECT_EQ(std::string(head, 4), "%PDF");
+  // A folder that does not exist: refused, nothing left behind.
+  EXPECT_FALSE(prn.SavePdf(QString::fromStdString((root_ / "none" / "x.pdf").string()), error));
+  EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(EnvelopeScreen, DeletedDocumentSaysSoInsteadOfAPreview) {
+  TfrmEnvelop& s = Open();
+  window_->store().FindScandoc(4)->deleted = true;
+  ASSERT_TRUE(Select(s, EnvelopeNodeKind::Period, 0));
+  s.btnPDF->setChecked(true);
+  ASSERT_TRUE(SelectDocument(s, 4));
+  EXPECT_FALSE(s.pnlRightCaption->isHidden());
+  EXPECT_EQ(s.pnlRightCaption->text(), QStringLiteral("Document supprimé"));
+  EXPECT_FALSE(s.tbEditStatus->isEnabled());
+  ASSERT_TRUE(SelectDocument(s, 1));
+  EXPECT_TRUE(s.pnlRightCaption->isHidden());
 }
 
 }  // namespace
