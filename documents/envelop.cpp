@@ -292,6 +292,7 @@ void TfrmEnvelop::ApplyLanguage(int languageIndex) {
   hint(tbDeleteDoc, QUtf8(msgDeleteDocument[languageIndex]));
   hint(tbPrint, QStringLiteral("Imprimer la liste des documents"));
   hint(btnValidate, QStringLiteral("Saisie comptable "));
+  UpdateButtons();
   edtSearch->setPlaceholderText(QUtf8(kSearchHint[languageIndex]));
   edtSearch->setAccessibleName(QUtf8(kSearchHint[languageIndex]));
   TreeView1->setAccessibleName(QUtf8(kScreenTitle[languageIndex]));
@@ -437,13 +438,18 @@ std::vector<int> TfrmEnvelop::ListedIds() const {
 const TScandoc* TfrmEnvelop::SelectedDocument() const { return rows_.Record(SelectedRow()); }
 
 void TfrmEnvelop::UpdateButtons() {
-  const EnvelopeButtonStates s =
-      EnvelopeButtons(shell_.store(), SelectedNode().kind == EnvelopeNodeKind::Period, SelectedDocument());
-  tbAdd->setEnabled(s.add);
-  tbPrint->setEnabled(s.print);
-  tbEditStatus->setEnabled(s.editStatus);
-  tbDeleteDoc->setEnabled(s.deleteDoc);
-  btnValidate->setEnabled(s.validate);
+  const EnvelopeButtonStates s = EnvelopeButtons(shell_.store(), SelectedNode().kind == EnvelopeNodeKind::Period,
+                                                 SelectedDocument(), LanguageIndex());
+  // A greyed button says why in its tooltip; its name stays its hint.
+  auto set = [](QToolButton* b, bool enabled, const std::string& why) {
+    b->setEnabled(enabled);
+    b->setToolTip(enabled || why.empty() ? b->accessibleName() : QUtf8(why));
+  };
+  set(tbAdd, s.add, s.addWhy);
+  set(tbPrint, s.print, s.printWhy);
+  set(tbEditStatus, s.editStatus, s.editStatusWhy);
+  set(tbDeleteDoc, s.deleteDoc, s.deleteDocWhy);
+  set(btnValidate, s.validate, s.validateWhy);
 }
 
 void TfrmEnvelop::RefreshDocumentRow() {

@@ -12,6 +12,14 @@ namespace velmora {
 
 namespace {
 
+constexpr MessagePair kWhyClosed{"The fiscal period is closed", "L'exercice fiscal est clôturé"};
+constexpr MessagePair kWhyNoDocument{"Choose a document first", "Choisissez d'abord un document"};
+constexpr MessagePair kWhyNoPeriod{"Choose a fiscal period in the tree first", "Choisissez d'abord un exercice dans l'arbre"};
+constexpr MessagePair kWhyDeleted{"The document is deleted", "Le document est supprimé"};
+constexpr MessagePair kWhyMatched{"Un document pointé ne peut pas être supprimé",
+                                  "Un document pointé ne peut pas être supprimé"};
+constexpr MessagePair kWhyProcessed{"A processed document is changed by the accountant",
+                                    "Un document traité se modifie par le gestionnaire"};
 constexpr MessagePair kEngageEntered{"Saisie", "Saisie"};
 constexpr MessagePair kEngagePartlyLettered{"P. lettrée", "P. lettrée"};
 constexpr MessagePair kEngageLettered{"Lettrée", "Lettrée"};
@@ -375,17 +383,33 @@ bool CurrentPeriodClosed(const Store& store) {
   return store.currentFiscalPeriod != nullptr && store.currentFiscalPeriod->status == 1;
 }
 
-EnvelopeButtonStates EnvelopeButtons(const Store& store, bool periodNodeSelected, const TScandoc* doc) {
+EnvelopeButtonStates EnvelopeButtons(const Store& store, bool periodNodeSelected, const TScandoc* doc,
+                                     int languageIndex) {
   EnvelopeButtonStates s;
   const bool closed = CurrentPeriodClosed(store);
+  const std::string closedWhy(kWhyClosed[languageIndex]);
   s.add = !closed;
   s.print = periodNodeSelected;
   s.validateVisible = store.signedInGroupId >= 0;
   if (doc != nullptr) {
-    s.editStatus = !doc->deleted && !(store.signedInGroupId < 0 && doc->status != 0) && !closed;
+    const bool subscriberLocked = store.signedInGroupId < 0 && doc->status != 0;
+    s.editStatus = !doc->deleted && !subscriberLocked && !closed;
     s.deleteDoc = !doc->deleted && doc->status == 0 && !closed;
     s.validate = !doc->deleted;
+    const std::string deleted(kWhyDeleted[languageIndex]);
+    s.editStatusWhy = doc->deleted ? deleted : subscriberLocked ? std::string(kWhyProcessed[languageIndex])
+                                                                 : closed ? closedWhy : "";
+    s.deleteDocWhy = doc->deleted        ? deleted
+                     : doc->status != 0  ? std::string(kWhyMatched[languageIndex])
+                     : closed            ? closedWhy
+                                         : "";
+    s.validateWhy = doc->deleted ? deleted : "";
+  } else {
+    const std::string none(kWhyNoDocument[languageIndex]);
+    s.editStatusWhy = s.deleteDocWhy = s.validateWhy = none;
   }
+  if (!s.add) s.addWhy = closedWhy;
+  if (!s.print) s.printWhy = std::string(kWhyNoPeriod[languageIndex]);
   return s;
 }
 

@@ -167,6 +167,7 @@ bool DocMatchesSearch(const Store& store, const TScandoc& doc, std::string_view 
 
 // --- buttons and actions ---
 
+// Each button's state, and for a greyed one why, in the run's language.
 struct EnvelopeButtonStates {
   bool add = false;
   bool print = false;
@@ -174,9 +175,11 @@ struct EnvelopeButtonStates {
   bool deleteDoc = false;
   bool validate = false;
   bool validateVisible = false;
+  std::string addWhy, printWhy, editStatusWhy, deleteDocWhy, validateWhy;
 };
 // doc: the selected document, nullptr for none.
-EnvelopeButtonStates EnvelopeButtons(const Store& store, bool periodNodeSelected, const TScandoc* doc);
+EnvelopeButtonStates EnvelopeButtons(const Store& store, bool periodNodeSelected, const TScandoc* doc,
+                                     int languageIndex = 1);
 bool CurrentPeriodClosed(const Store& store);
 
 enum class DeleteStep { Matched, Invoice, Validated, Confirm };

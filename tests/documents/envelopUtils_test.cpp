@@ -159,10 +159,15 @@ TEST_F(Envelopes, ButtonRules) {
   EXPECT_FALSE(s.add || s.editStatus || s.deleteDoc);
   EXPECT_TRUE(s.validate);
 
+  EXPECT_EQ(s.addWhy, "L'exercice fiscal est clôturé");
+
   store.currentFiscalPeriod->status = 0;
   d.deleted = true;
   s = EnvelopeButtons(store, false, &d);
   EXPECT_FALSE(s.editStatus || s.deleteDoc || s.validate);
+  EXPECT_EQ(s.deleteDocWhy, "Le document est supprimé");
+  EXPECT_EQ(EnvelopeButtons(store, false, nullptr, kLanguageEnglish).printWhy,
+            "Choose a fiscal period in the tree first");
 }
 
 TEST(EnvelopeRequests, UploadFolderChoice) {

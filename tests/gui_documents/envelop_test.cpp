@@ -141,6 +141,8 @@ TEST_F(EnvelopeScreen, ButtonsFollowTheSelectionAndTheClosedPeriod) {
   EXPECT_TRUE(s.btnValidate->isEnabled());
   EXPECT_FALSE(s.btnValidate->isVisible());  // a subscriber signed in
   EXPECT_EQ(s.tbDeleteDoc->accessibleName(), QStringLiteral("Supprimer document"));
+  // A greyed button says why.
+  EXPECT_EQ(s.tbDeleteDoc->toolTip(), QString::fromUtf8("L'exercice fiscal est clôturé"));
 }
 
 TEST_F(EnvelopeScreen, ValidatedMarkGoesOutAndTurnsRound) {
