@@ -256,6 +256,10 @@ TEST_F(Envelopes, TreesAndRows) {
   ASSERT_EQ(byMonth.children[0].children.size(), 12u);
   EXPECT_EQ(byMonth.children[0].children[0].caption, "Oct");
   EXPECT_EQ(byMonth.children[0].children[11].data.value, 12);
+  const EnvelopeTreeNode permanent = PermanentTree(store);
+  EXPECT_EQ(permanent.caption, "Dossier permanent");
+  ASSERT_EQ(permanent.children.size(), 1u);
+  EXPECT_EQ(permanent.children[0].data.value, 1);
 
   TScandoc& d = Doc(5, EncodeDate(2013, 1, 1));
   d.deleted = true;

@@ -204,6 +204,20 @@ TEST_F(EnvelopeScreen, DroppedPdfsGoToTheAddWindowWithTheChosenType) {
   EXPECT_FALSE(s.addMultiPdf()->isVisible());
 }
 
+TEST_F(EnvelopeScreen, EnterFetchesAMissingPdfForThePreview) {
+  TfrmEnvelop& s = Open();
+  ASSERT_TRUE(Select(s, EnvelopeNodeKind::Period, 0));
+  ASSERT_TRUE(SelectDocument(s, 3));
+  link_.sent.clear();
+  QTest::keyClick(s.listView(), Qt::Key_Return);
+  EXPECT_TRUE(s.btnPDF->isChecked());
+  ASSERT_EQ(link_.sent.size(), 1u);
+  EXPECT_EQ(link_.sent[0].command, 42);
+  EXPECT_EQ(link_.sent[0].data, "<scandoc_id>3</scandoc_id>");
+  // The transport names the downloaded file after the awaited document.
+  EXPECT_EQ(s.RunOperation(ScreenOp::PendingPdfDocument, {}), 3);
+}
+
 TEST_F(EnvelopeScreen, PeriodListingShownAndSavedAsPdf) {
   Open();
   TfrmEnvelopPRN prn;
