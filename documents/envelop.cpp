@@ -200,6 +200,11 @@ TfrmEnvelop::TfrmEnvelop(ShellServices& shell)
     UpdateButtons();
     ShowSelectedPdf();
   });
+  // The header's arrow tells how the rows run (values growing downwards or
+  // not), whichever click order produced them; queued, so that it comes
+  // after the kit has set its own.
+  connect(listModel(), &QAbstractItemModel::layoutChanged, this, [this] { ShowSortDirection(); },
+          Qt::QueuedConnection);
   // A refill replaces the selection model's rows: the buttons follow.
   connect(listModel(), &QAbstractItemModel::modelReset, this, [this] { UpdateButtons(); });
   connect(list, &QTableView::activated, this, [this] { PreviewSelected(); });
@@ -353,6 +358,15 @@ int TfrmEnvelop::RunOperation(ScreenOp op, const ScreenOpArgs& args) {
     default:
       return 0;
   }
+}
+
+void TfrmEnvelop::ShowSortDirection() {
+  BaseListModel* model = listModel();
+  const int section = model ? model->sortSection() : -1;
+  if (section < 0 || !listView()) return;
+  const bool reversed = model->sortOrder() == Qt::AscendingOrder;
+  const bool growing = model->ColumnIdOf(section) - 1 == kColAmount ? reversed : !reversed;
+  listView()->horizontalHeader()->setSortIndicator(section, growing ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 std::vector<int> TfrmEnvelop::SortedRows(int columnId, bool ascending) const {

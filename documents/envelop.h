@@ -102,6 +102,7 @@ class TfrmEnvelop : public TfrmBase {
   void FillDocuments();
   void HideViewer();
   void UpdateRightPanel();
+  void ShowSortDirection();
   void ClearSession();
   void CloseAddMultiPdf();
   QToolButton* NewButton(const char* name, QStyle::StandardPixmap icon);

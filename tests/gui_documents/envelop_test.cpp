@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
 #include <QListWidget>
@@ -95,6 +96,9 @@ TEST_F(EnvelopeScreen, FirstClickOnAColumnReversesIt) {
   ASSERT_TRUE(Select(s, EnvelopeNodeKind::Period, 0));
   s.SetSortColumn(0, Qt::AscendingOrder);  // the first click on "Number"
   EXPECT_EQ(s.ListedIds(), (std::vector<int>{5, 4, 3, 2, 1}));
+  QCoreApplication::processEvents();
+  // The arrow shows the numbers falling.
+  EXPECT_EQ(s.listView()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
   s.SetSortColumn(0, Qt::DescendingOrder);
   EXPECT_EQ(s.ListedIds(), (std::vector<int>{1, 2, 3, 4, 5}));
 }
