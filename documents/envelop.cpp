@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QSplitter>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -76,8 +77,9 @@ QColor BgrColour(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xF
 // validated documents in the first column.
 class EnvelopeRowDelegate : public QStyledItemDelegate {
  public:
-  EnvelopeRowDelegate(const TfrmEnvelop& screen, const RecordList<TScandoc>& rows, const Store& store)
-      : QStyledItemDelegate(const_cast<TfrmEnvelop*>(&screen)), screen_(screen), rows_(rows), store_(store) {}
+  EnvelopeRowDelegate(QObject* parent, const TfrmEnvelop& screen, const RecordList<TScandoc>& rows,
+                      const Store& store)
+      : QStyledItemDelegate(parent), screen_(screen), rows_(rows), store_(store) {}
 
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
@@ -193,7 +195,7 @@ TfrmEnvelop::TfrmEnvelop(ShellServices& shell)
   splitter_->addWidget(TreeView1);
   QTableView* list = CreateListView(splitter_);
   list->setObjectName(QStringLiteral("lwDocuments"));
-  list->setItemDelegate(new EnvelopeRowDelegate(*this, rows_, shell_.store()));
+  list->setItemDelegate(new EnvelopeRowDelegate(list, *this, rows_, shell_.store()));
   list->setAlternatingRowColors(false);
   splitter_->addWidget(list);
   connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -251,6 +253,12 @@ TfrmEnvelop::TfrmEnvelop(ShellServices& shell)
   // list's activation).
   list->installEventFilter(this);
   TreeView1->installEventFilter(this);
+  // Ctrl+F goes to the search box, as in every document tool.
+  auto* find = new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  connect(find, &QShortcut::activated, this, [this] {
+    edtSearch->setFocus();
+    edtSearch->selectAll();
+  });
 
   setAcceptDrops(true);
   ApplyLanguage(LanguageIndex());
