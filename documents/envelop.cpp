@@ -371,7 +371,12 @@ int TfrmEnvelop::RunOperation(ScreenOp op, const ScreenOpArgs& args) {
 void TfrmEnvelop::ShowSortDirection() {
   BaseListModel* model = listModel();
   const int section = model ? model->sortSection() : -1;
-  if (section < 0 || !listView()) return;
+  if (!listView()) return;
+  if (section < 0) {
+    // Rows in the store's order: no arrow at all.
+    listView()->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    return;
+  }
   const bool reversed = model->sortOrder() == Qt::AscendingOrder;
   const bool growing = model->ColumnIdOf(section) - 1 == kColAmount ? reversed : !reversed;
   listView()->horizontalHeader()->setSortIndicator(section, growing ? Qt::AscendingOrder : Qt::DescendingOrder);
@@ -443,6 +448,7 @@ void TfrmEnvelop::TreeView1Change(QTreeWidgetItem* current) {
 void TfrmEnvelop::FillDocuments() {
   chooser_ = DocumentChooser(shell_.store(), SelectedNode());
   FillList();
+  ShowSortDirection();
   if (SelectedRow() < 0 && listView()) {
     listView()->scrollToTop();
     listView()->horizontalScrollBar()->setValue(0);
