@@ -323,8 +323,10 @@ void ScreenGallery::EnvelopeStates(QWidget& screen, const QString& name, const Q
 
   auto* list = screen.findChild<QTableView*>(QStringLiteral("lwDocuments"));
   auto* edit = screen.findChild<QToolButton*>(QStringLiteral("tbEditStatus"));
-  if (list && edit && list->model()->rowCount() > 0) {
-    list->selectRow(0);
+  if (list && edit) {
+    // The first document the user may classify (a subscriber: one still in
+    // the basket).
+    for (int row = 0; row < list->model()->rowCount() && !edit->isEnabled(); ++row) list->selectRow(row);
     Settle();
     if (edit->isEnabled()) {
       // The dialog is modal: it is shot and closed from inside its own loop.
