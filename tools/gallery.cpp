@@ -9,6 +9,12 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
@@ -38,6 +44,10 @@ namespace {
 constexpr int kAnswerWaitMs = 20000;
 // Time for the window to lay out and paint what just changed.
 constexpr int kSettleMs = 150;
+
+// The envelopes' ribbon tag: the screen the gallery also shows by type,
+// with its dialogs.
+constexpr int kEnvelopeTag = 2;
 
 const char* const kSubscriberKind = "abonn\xC3\xA9";
 const char* const kManagerKind = "gestionnaire";
@@ -290,6 +300,7 @@ void ScreenGallery::Screens(const QString& prefix, const QString& language) {
     const QString name = prefix + QLatin1Char('-') + ButtonSlug(def.name);
     ShotWindow(name + QLatin1Char('-') + language);
     ScreenStates(*screen, name, language);
+    if (def.tag == kEnvelopeTag) EnvelopeStates(*screen, name, language);
   }
   ribbon.setCurrentPage(kPageAccueil);
 }
@@ -307,6 +318,53 @@ void ScreenGallery::ScreenStates(TfrmBase& screen, const QString& name, const QS
       return;
     Shot(*state, name + QLatin1Char('-') + state->objectName() + QLatin1Char('-') + language);
   }
+}
+
+void ScreenGallery::EnvelopeStates(QWidget& screen, const QString& name, const QString& language) {
+  // Reached by the widgets' names, so that the gallery needs no screen's
+  // header: the tree by type with a type's help beside it, the upload
+  // dialog, and "Caractéristiques" for the first document listed.
+  TfrmMain& w = *window_;
+  QRadioButton* byType = w.ribbon()->rbEnvelopType();
+  auto* tree = screen.findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+  if (!byType || !tree) return;
+  byType->click();
+  Settle();
+  QTreeWidgetItem* type = nullptr;
+  for (QTreeWidgetItemIterator it(tree); *it && !type; ++it)
+    if ((*it)->parent() && (*it)->parent()->isExpanded() && (*it)->parent()->parent() && (*it)->childCount() == 0 &&
+        (*it)->parent()->indexOfChild(*it) == 1)
+      type = *it;
+  if (type) tree->setCurrentItem(type);
+  ShotWindow(name + QStringLiteral("-type-") + language);
+
+  if (auto* upload = screen.findChild<QDialog*>(QStringLiteral("frmUploadDlg"))) {
+    upload->show();
+    Shot(*upload, name + QStringLiteral("-upload-") + language);
+    upload->hide();
+  }
+
+  auto* list = screen.findChild<QTableView*>(QStringLiteral("lwDocuments"));
+  auto* edit = screen.findChild<QToolButton*>(QStringLiteral("tbEditStatus"));
+  if (list && edit) {
+    // The first document the user may classify (a subscriber: one still in
+    // the basket).
+    for (int row = 0; row < list->model()->rowCount() && !edit->isEnabled(); ++row) list->selectRow(row);
+    Settle();
+    if (edit->isEnabled()) {
+      // The dialog is modal: it is shot and closed from inside its own loop.
+      QTimer::singleShot(kSettleMs * 2, window_, [this, name, language] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+          Shot(*dialog, name + QStringLiteral("-caracteristiques-") + language);
+          dialog->close();
+        }
+      });
+      edit->click();
+      Settle();
+    }
+  }
+  w.ribbon()->rbEnvelopMois()->click();
+  Settle();
 }
 
 void ScreenGallery::WindowStates(const QString& prefix) {

@@ -66,6 +66,7 @@ class ScreenGallery {
   void WindowStates(const QString& prefix);
   // False when this login cannot open the catalogue.
   bool CatalogueStates(const QString& prefix);
+  void EnvelopeStates(QWidget& screen, const QString& name, const QString& language);
   void UnreachedScreens();
   bool IsEnglishLogin(const GalleryLogin& login) const;
 
