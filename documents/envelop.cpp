@@ -1,5 +1,7 @@
 #include "documents/envelop.h"
 
+#include <algorithm>
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -30,6 +32,7 @@
 #include "documents/envelopWidgets.h"
 #include "documents/folderHelp.h"
 #include "documents/uploadDlg.h"
+#include "protocol/parser.h"
 #include "platform/pdfViewer.h"
 #include "protocol/store.h"
 #include "shell/folders.h"
@@ -132,7 +135,7 @@ TfrmEnvelop::TfrmEnvelop(ShellServices& shell)
     : TfrmBase(shell),
       rows_(shell.store().scandocList,
             {Column(shell.store(), kColNumber, "number", msgNumber, 72, ColumnAlign::Right),
-             Column(shell.store(), kColCreated, "date_creation", kDateCreation, 96, ColumnAlign::Center),
+             Column(shell.store(), kColCreated, "date_creation", kDateCreation, 150, ColumnAlign::Center),
              Column(shell.store(), kColStatus, "status", msgStatus, 80),
              Column(shell.store(), kColContact, "contact", kContact, 140),
              Column(shell.store(), kColName, "name", msgName, 160),
@@ -362,7 +365,17 @@ int TfrmEnvelop::RunOperation(ScreenOp op, const ScreenOpArgs& args) {
       return 1;
     case ScreenOp::SessionCleared:
       ClearSession();
+      helpFileVersion_ = helpAskedFor_ = -1;
       return 1;
+    case ScreenOp::ReadFolderHelpVersion: {
+      // The newer file is in place: read again, and the sheet shown redrawn.
+      helpFileVersion_ = -1;
+      EnsureFolderHelp();
+      const int shown = help_->shownFolder();
+      help_->ShowFolder(-1);
+      if (shown >= 0) help_->ShowFolder(shown);
+      return 1;
+    }
     default:
       return 0;
   }
@@ -439,10 +452,21 @@ void TfrmEnvelop::TreeView1Change(QTreeWidgetItem* current) {
   if (node.kind == EnvelopeNodeKind::Type && !byMonth && node.value != UnclassifiedTypeId) {
     HideViewer();
     pnlRightCaption->hide();
+    EnsureFolderHelp();
     help_->ShowFolder(node.value);
     help_->show();
   }
   UpdateRightPanel();
+}
+
+void TfrmEnvelop::EnsureFolderHelp() {
+  Store& store = shell_.store();
+  if (helpFileVersion_ < 0) {
+    store.ClearFolderHelp();
+    helpFileVersion_ = std::max(0, LoadFolderHelp(store, LocalDataFolder() / "folder_help.xml"));
+  }
+  if (store.helpVersion != helpFileVersion_ && helpAskedFor_ != store.helpVersion && shell_.SendCommand(400, ""))
+    helpAskedFor_ = store.helpVersion;
 }
 
 void TfrmEnvelop::FillDocuments() {

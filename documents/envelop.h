@@ -88,6 +88,9 @@ class TfrmEnvelop : public TfrmBase {
 
   PdfViewer* viewer() const { return viewer_; }
   TfrmHelp* helpPanel() const { return help_; }
+  // The help sheets from the local file, and the newer file asked for when
+  // the service announces one.
+  void EnsureFolderHelp();
   TfrmAddMultiPDF* addMultiPdf() const { return addMulti_; }
   TfrmUploadDlg* uploadDlg() const { return upload_; }
   TfrmDownloadAlldoc* downloadDlg() const { return download_; }
@@ -115,6 +118,11 @@ class TfrmEnvelop : public TfrmBase {
   QSplitter* splitter_ = nullptr;
   PdfViewer* viewer_ = nullptr;
   TfrmHelp* help_ = nullptr;
+  // The version of the help file read into the store; -1 until it is read.
+  int helpFileVersion_ = -1;
+  // The announced version last asked for (command 400), so that a file the
+  // service cannot bring up to date is asked for once, not at every click.
+  int helpAskedFor_ = -1;
   TfrmAddMultiPDF* addMulti_ = nullptr;
   TfrmUploadDlg* upload_ = nullptr;
   TfrmDownloadAlldoc* download_ = nullptr;

@@ -1,5 +1,7 @@
 #include "documents/folderHelp.h"
 
+#include <algorithm>
+
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -140,7 +142,10 @@ void TfrmHelp::ShowFolder(int id) {
 void TfrmHelp::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const QSize s = event->size();
-  const bool compact = s.width() < kCompactBelow || s.height() < kCompactBelow;
+  // Compact under 400 pixels, and also where the large title box would be
+  // cut by a panel just wider than that.
+  const int largeWidth = kLarge.band + kLarge.titleWidth + 2 * 8;
+  const bool compact = s.width() < std::max(kCompactBelow, largeWidth) || s.height() < kCompactBelow;
   if (compact != compact_) ApplyLayout(compact);
 }
 

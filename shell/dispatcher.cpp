@@ -376,6 +376,7 @@ void Dispatcher::RunCommandStep(int command) {
     case 400:
       store_.ClearFolderHelp();
       Run(kScreenDocuments, ScreenOp::ReadFolderHelpVersion);
+      Run(kScreenEnvelop, ScreenOp::ReadFolderHelpVersion);
       break;
     case 401:
     case 403:

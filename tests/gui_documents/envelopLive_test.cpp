@@ -1,5 +1,6 @@
 // The envelope screen against the demo service: a PDF uploaded into a type
 // lands in that type with a local copy, then deleting it marks it deleted.
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -9,6 +10,7 @@
 
 #include "documents/addMultiPdf.h"
 #include "documents/envelop.h"
+#include "documents/folderHelp.h"
 #include "documents/uploadDlg.h"
 #include "shell/folders.h"
 #include "shell/ribbon.h"
@@ -38,6 +40,11 @@ TEST_F(LiveEnvelope, UploadIntoATypeThenDelete) {
   const int period = w.store().currentFiscalPeriod->id;
   ASSERT_TRUE(screen->SelectNode({EnvelopeNodeKind::Type, period, 2}));
   const size_t before = screen->ListedIds().size();
+  // The service announced help sheets this computer does not have yet: they
+  // are fetched, and the type's sheet drawn once they are in.
+  ASSERT_TRUE(WaitFor([&] { return w.store().FindFolderHelp(2) != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] { return !screen->helpPanel()->Memo1->toPlainText().isEmpty(); }));
+  EXPECT_TRUE(std::filesystem::exists(LocalDataFolder() / "folder_help.xml"));
 
   const std::filesystem::path file = root_ / "note de frais.pdf";
   std::ofstream(file, std::ios::binary) << "%PDF-1.4\n1 0 obj << >> endobj\ntrailer << >>\n%%EOF\n";

@@ -65,7 +65,7 @@ TEST_F(HelpPanel, TheSameTypeAgainLeavesThePanelAsItIs) {
   EXPECT_TRUE(Sheet().startsWith(QStringLiteral("     changed")));
 }
 
-TEST_F(HelpPanel, TakesTheCompactSizesUnder400Pixels) {
+TEST_F(HelpPanel, TakesTheCompactSizesWhereTheLargeOnesDoNotFit) {
   panel->resize(800, 600);
   panel->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
@@ -73,7 +73,8 @@ TEST_F(HelpPanel, TakesTheCompactSizesUnder400Pixels) {
   EXPECT_EQ(panel->pnlLeft->width(), 75);
   EXPECT_EQ(panel->Shape2->size(), QSize(387, 43));
   EXPECT_EQ(panel->lblTitle->font().pointSize(), 20);
-  for (const QSize size : {QSize(399, 600), QSize(800, 399)}) {
+  // Under 400 pixels either way, and where the large title box would be cut.
+  for (const QSize size : {QSize(399, 600), QSize(800, 399), QSize(440, 600)}) {
     panel->resize(size);
     QCoreApplication::processEvents();
     EXPECT_TRUE(panel->compactLayout()) << size.width() << 'x' << size.height();
@@ -82,7 +83,7 @@ TEST_F(HelpPanel, TakesTheCompactSizesUnder400Pixels) {
     EXPECT_EQ(panel->Memo1->font().pointSize(), 8);
     EXPECT_EQ(panel->Image1->size(), QSize(101, 175));
   }
-  panel->resize(400, 400);
+  panel->resize(480, 400);
   QCoreApplication::processEvents();
   EXPECT_FALSE(panel->compactLayout());
 }

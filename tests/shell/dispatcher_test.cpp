@@ -340,7 +340,8 @@ TEST_F(ShellDispatcher, FileDownloadsGoOnToTheirStepWithoutReadingAnEnvelope) {
         Op(kScreenDocTypeView, ScreenOp::ShowDownloadedPdf)}},
       {107, {Op(kScreenSubscribers, ScreenOp::ShowLogo)}},
       {300, {"ShowWhatsNew"}},
-      {400, {Op(kScreenDocuments, ScreenOp::ReadFolderHelpVersion)}},
+      {400,
+       {Op(kScreenDocuments, ScreenOp::ReadFolderHelpVersion), Op(kScreenEnvelop, ScreenOp::ReadFolderHelpVersion)}},
   };
   for (const auto& [command, step] : cases) {
     SCOPED_TRACE(command);
