@@ -25,6 +25,9 @@ inline constexpr MessagePair msgNothingToImport{"No line of this file can be imp
 inline constexpr MessagePair msgLinesCaption{"Line", "Ligne"};
 inline constexpr MessagePair msgStatusCaption{"Import", "Import"};
 inline constexpr MessagePair msgGridName{"Contacts of the file", "Contacts du fichier"};
+// The designer's form name was its caption; a user and a screen reader get
+// what the window is for.
+constexpr MessagePair msgImportTitle{"Import contacts", "Importer des contacts"};
 
 }  // namespace
 
@@ -80,7 +83,7 @@ QVariant ContactImportModel::headerData(int section, Qt::Orientation orientation
 
 TfrmClientList::TfrmClientList(ShellServices* shell, QWidget* parent) : TfrmEditForm(shell, parent) {
   setObjectName(QStringLiteral("frmClientList"));
-  setWindowTitle(QStringLiteral("frmClientList"));
+  setWindowTitle(Q(Tr(msgImportTitle)));
   setModal(true);
   resize(900, 520);
   auto* outer = new QVBoxLayout(this);
