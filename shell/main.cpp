@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
@@ -165,6 +166,25 @@ void TfrmMain::BuildRibbon() {
   connect(ribbon_, &Ribbon::currentChanged, this, [this](int page) { AdvToolBarPager1Change(page); });
   connect(ribbon_, &Ribbon::helpClicked, this, [this] { AdvToolBarPager1HelpClick(); });
   connect(ribbon_, &Ribbon::appButtonDoubleClicked, this, [this] { AdvShapeButton1DblClick(); });
+  // F6 moves the keyboard between the ribbon and the screen shown, as in
+  // office programs.
+  auto* f6 = new QShortcut(QKeySequence(Qt::Key_F6), this);
+  f6->setContext(Qt::WindowShortcut);
+  connect(f6, &QShortcut::activated, this, [this] { SwitchKeyboardArea(); });
+}
+
+void TfrmMain::SwitchKeyboardArea() {
+  QWidget* focus = QApplication::focusWidget();
+  QWidget* screen = central_->currentWidget();
+  if (screen == nullptr || !screen->isVisible() || (focus != nullptr && screen->isAncestorOf(focus))) {
+    ribbon_->focusPage(ribbon_->currentPage());
+    return;
+  }
+  // Back where the keyboard was in the screen, else its first field.
+  QWidget* target = screen->focusWidget();
+  for (QWidget* w = screen->nextInFocusChain(); target == nullptr && w != screen; w = w->nextInFocusChain())
+    if (screen->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) target = w;
+  if (target != nullptr) target->setFocus(Qt::ShortcutFocusReason);
 }
 
 void TfrmMain::RibbonButtonClick(RibbonButton* button) {

@@ -176,6 +176,7 @@ class TfrmMain : public QMainWindow, public ScreenHost, public ShellServices {
   void PressBudgetButton(const QString& name, int module, int mode);
   void BuildRibbon();
   void RibbonButtonClick(RibbonButton* button);
+  void SwitchKeyboardArea();
   RibbonSession RibbonSessionNow() const;
   void BuildStatusBar();
   void ShowInCentre(QWidget* w);

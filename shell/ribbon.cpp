@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -338,6 +339,32 @@ void Ribbon::buildPages() {
     if (name == "btnDocTypeView") addBudgetViewControls(group);
   }
   for (int i = 0; i < kRibbonPageCount; ++i) finishPage(i);
+  AddPageKeys();
+}
+
+void Ribbon::AddPageKeys() {
+  // Alt+1 ... Alt+8 open a page and put the keyboard on its first button,
+  // so that every screen is reached without the mouse.
+  for (int i = 0; i < tabs_.size() && i < 9; ++i) {
+    const QKeySequence keys(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(Qt::Key_1 + i)));
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, i] { focusPage(i); });
+    tabs_[i]->setAccessibleDescription(keys.toString(QKeySequence::NativeText));
+  }
+}
+
+bool Ribbon::focusPage(int index) {
+  if (!isPageEnabled(index)) return false;
+  setCurrentPage(index);
+  for (RibbonButton* b : buttons_) {
+    if (pages_->widget(index)->isAncestorOf(b) && b->isEnabled() && !b->isHidden()) {
+      b->setFocus(Qt::ShortcutFocusReason);
+      return true;
+    }
+  }
+  tabs_[index]->setFocus(Qt::ShortcutFocusReason);
+  return true;
 }
 
 void Ribbon::addEnvelopeGrouping(RibbonGroup* group) {

@@ -93,6 +93,9 @@ class Ribbon : public QWidget {
   int currentPage() const;
   // Shows a page; emits currentChanged when the page really changes.
   void setCurrentPage(int index);
+  // The page shown and the keyboard on its first enabled button (Alt+1...);
+  // false when the page is greyed for this session.
+  bool focusPage(int index);
   void setPageEnabled(int index, bool enabled);
   bool isPageEnabled(int index) const;
   void setPageCaption(int index, const QString& caption);
@@ -158,6 +161,7 @@ class Ribbon : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void AddPageKeys();
   void addEnvelopeGrouping(RibbonGroup* group);
   void addBudgetViewControls(RibbonGroup* group);
   void setEcartOpaque(bool opaque);

@@ -3,6 +3,7 @@
 // greyed control is greyed, the what's-new notes in any form, and a window
 // that fits a small screen.
 #include <QAccessible>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -228,6 +229,27 @@ TEST_F(WindowTest, GreyedPagesAndButtonsSayWhy) {
   w.SetLanguage(kLanguageEnglish);
   EXPECT_EQ(r->pageTab(kPageFacturation)->toolTip(),
             QStringLiteral("Open a subscriber first (Administration, Subscriber)"));
+}
+
+// --- the keyboard alone ---
+
+TEST_F(WindowTest, AltAndANumberOpenAPageOnItsFirstButton) {
+  TfrmMain& w = Start();
+  SignInSubscriber(0);
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  Ribbon* r = w.ribbon();
+  QTest::keyClick(&w, Qt::Key_4, Qt::AltModifier);
+  EXPECT_EQ(r->currentPage(), kPageDocuments);
+  EXPECT_EQ(QApplication::focusWidget(), r->button(QStringLiteral("btnEnvelop")));
+  // A page the session has greyed stays closed.
+  QTest::keyClick(&w, Qt::Key_8, Qt::AltModifier);
+  EXPECT_EQ(r->currentPage(), kPageDocuments);
+  // F6 goes to the screen area (here the welcome panel) and back: the
+  // keyboard is never lost on the way.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_F6);
+  EXPECT_EQ(QApplication::focusWidget(), r->button(QStringLiteral("btnEnvelop")));
 }
 
 // --- what a screen reader says ---
