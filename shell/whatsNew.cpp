@@ -3,6 +3,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QToolButton>
@@ -63,6 +64,11 @@ TfrmWhatsNew::TfrmWhatsNew(QWidget* parent) : QFrame(parent) {
   RichEdit1->document()->setDocumentMargin(14);
   layout->addWidget(RichEdit1, 1);
   connect(btnClose, &QToolButton::clicked, this, &QWidget::hide);
+  // Escape closes the card from anywhere in the window while it shows (a
+  // shortcut of a hidden widget never fires).
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WindowShortcut);
+  connect(escape, &QShortcut::activated, this, &QWidget::hide);
   hide();
 }
 

@@ -300,6 +300,17 @@ TEST_F(WindowTest, NotesThatAreNotRtfShowAsPlainTextAndAreRemembered) {
   }
 }
 
+TEST_F(WindowTest, EscapeClosesTheNotesFromAnywhereInTheWindow) {
+  TfrmMain& w = Start();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  std::ofstream(root_ / "data" / "ver205.rtf", std::ios::binary) << "Nouveautés";
+  w.ShowWhatsNew();
+  ASSERT_TRUE(w.whatsNew()->isVisible());
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Escape);
+  EXPECT_FALSE(w.whatsNew()->isVisible());
+}
+
 TEST(DisplayedVersionStore, TheValueSitsDirectlyUnderItsKey) {
   App();
   QTemporaryDir dir;
