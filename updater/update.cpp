@@ -1,5 +1,6 @@
 #include "updater/update.h"
 
+#include <QFrame>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QProcess>
@@ -28,7 +29,14 @@ TfrmUpdate::TfrmUpdate(const QString& folder, QWidget* parent)
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
   ProgressBar1->setAccessibleName(windowTitle());
-  auto* layout = new QVBoxLayout(this);
+  // Without a title bar the window needs an edge of its own to stand out
+  // from what lies under it.
+  auto* panel = new QFrame(this);
+  panel->setFrameShape(QFrame::StyledPanel);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(panel);
+  auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(16, 16, 16, 16);
   layout->addWidget(Label1);
   layout->addWidget(ProgressBar1);
