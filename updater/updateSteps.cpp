@@ -6,6 +6,16 @@ namespace velmora {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// string() would throw on Windows for a name outside the ANSI code page.
+std::string Utf8(const fs::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+}  // namespace
+
 std::string_view ClientExecutableName() {
 #ifdef _WIN32
   return "Velmora.exe";
@@ -33,7 +43,7 @@ bool TUpdateSteps::InstallNewVersion() {
   // Not there yet: tried again at the next tick, with no reason to give.
   if (!ops_.Exists(source)) return false;
   if (InstallBuild(source, target, ops_, keep_)) return true;
-  lastError_ = "Can not copy  " + source.string() + " to " + target.string();
+  lastError_ = "Can not copy  " + Utf8(source) + " to " + Utf8(target);
   return false;
 }
 
