@@ -30,6 +30,8 @@ class TfrmUpdate : public QDialog {
 
   void btnGoClick();
   void btnStopClick();
+  // Closing the window stops a running download first.
+  void reject() override;
 
   // The transport, so that tests shorten its limits.
   TRequestSender& HTTP() { return http_; }
@@ -46,7 +48,6 @@ class TfrmUpdate : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void reject() override;
 
  private:
   void ShowProgress();
