@@ -80,7 +80,9 @@ void TfrmUpdate::btnGoClick() {
   job.url = url_;
   job.body = postData;
   job.mode = kModeDownload;
-  job.localFile = downloadFile.string();
+  // The transport takes UTF-8 names: a folder with accents works on Windows too.
+  const std::u8string name = downloadFile.u8string();
+  job.localFile.assign(name.begin(), name.end());
   job.contentType = "application/x-www-form-urlencoded";
   received_ = -1;
   total_ = 0;
