@@ -62,6 +62,7 @@ constexpr std::size_t kMaxHeaderBytes = std::size_t{1} << 20;
 struct ExchangeWatch {
   const std::atomic<bool>* stopping = nullptr;
   const std::atomic<bool>* cancel = nullptr;
+  const std::function<void(long long, long long)>* progress = nullptr;
   TransferLimits limits;
   std::string* text = nullptr;  // modes 0 and 1
   SaveFile* file = nullptr;     // mode 2
@@ -142,9 +143,11 @@ size_t TakeHeader(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-int WatchTransfer(void* user, curl_off_t, curl_off_t, curl_off_t ulTotal, curl_off_t ulNow) {
+int WatchTransfer(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow) {
   auto* watch = static_cast<ExchangeWatch*>(user);
   if (watch->stopping->load()) return 1;
+  if (watch->progress != nullptr && *watch->progress && watch->answerStarted)
+    (*watch->progress)(static_cast<long long>(dlNow), static_cast<long long>(dlTotal));
   if (watch->cancel->load()) {
     watch->Fail(TransferFailure::kCancelled);
     return 1;
@@ -244,7 +247,9 @@ bool Perform(const TransferJob& job, ExchangeWatch& watch, TransferFailure& fail
     curl_mime_data(message, job.body.data(), job.body.size());
     curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
   } else {
-    headers = curl_slist_append(headers, "Content-Type: text/xml; charset=iso-8859-1");
+    const std::string type =
+        "Content-Type: " + (job.contentType.empty() ? std::string("text/xml; charset=iso-8859-1") : job.contentType);
+    headers = curl_slist_append(headers, type.c_str());
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, job.body.data());
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(job.body.size()));
   }
@@ -404,6 +409,7 @@ void TRequestSender::Exchange(const TransferJob& job) {
   ExchangeWatch watch;
   watch.stopping = &stopping_;
   watch.cancel = &cancel_;
+  watch.progress = &job.progress;
   {
     std::lock_guard lock(mutex_);
     if (job.mode != kModeDownload) answerText_.clear();

@@ -69,6 +69,12 @@ struct TransferJob {
   int mode = kModePost;
   std::string localFile;  // mode 1: file to upload; mode 2: file to create
   std::string fileField;  // mode 1: form field of the file part
+  // Content-Type of a posted body (modes 0 and 2); "" = the command envelope's
+  // "text/xml; charset=iso-8859-1".
+  std::string contentType;
+  // Called on the worker about once a second and as answer bytes arrive:
+  // body bytes received so far and the announced total (0 when unknown).
+  std::function<void(long long received, long long total)> progress;
 };
 
 class TRequestSender {

@@ -8,6 +8,9 @@
 
 namespace velmora {
 
+// The build `--demo-update` announces: one past the client's.
+inline constexpr int kDemoUpdateBuild = 206;
+
 struct DemoPasswords {
   std::string superUser = "demo-super";
   std::string manager = "demo-gestion";

@@ -28,6 +28,7 @@ const char* kUsage =
     "  --demo-super-password P   demo super user password (default demo-super)\n"
     "  --demo-manager-password P demo managers' password (default demo-gestion)\n"
     "  --demo-subscriber-password P  demo subscribers' password (default demo-abonne)\n"
+    "  --demo-update FILE        announce build 206 and serve FILE as its update (checksum computed)\n"
     "  --quiet                   no request log\n";
 
 // The handler only raises a flag; a watcher thread stops the server, since
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   ServiceConfig config;
   std::string listen = "127.0.0.1:8080", settings;
   bool demo = false, quiet = false;
+  std::string demoUpdate;
   DemoPasswords demoPasswords;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -62,6 +64,7 @@ int main(int argc, char** argv) {
     else if (a == "--demo-super-password") value(demoPasswords.superUser);
     else if (a == "--demo-manager-password") value(demoPasswords.manager);
     else if (a == "--demo-subscriber-password") value(demoPasswords.subscriber);
+    else if (a == "--demo-update") value(demoUpdate);
     else if (a == "--quiet") quiet = true;
     else if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
@@ -87,6 +90,13 @@ int main(int argc, char** argv) {
     config.updateFile = fromFile.updateFile;
     config.maxUploadBytes = fromFile.maxUploadBytes;
     config.maxLogoBytes = fromFile.maxLogoBytes;
+  }
+  if (!demoUpdate.empty()) {
+    // One build past the client's, so that a demo client is offered the
+    // update and can run it end to end.
+    config.appVer = kDemoUpdateBuild;
+    config.appSum.clear();
+    config.updateFile = demoUpdate;
   }
   if (config.dbPath.empty()) {
     std::fprintf(stderr, "velmora-service: --db is required\n%s", kUsage);

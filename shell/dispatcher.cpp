@@ -8,6 +8,7 @@
 #include "protocol/saveFile.h"
 #include "shell/folders.h"
 #include "shell/langDesc.h"
+#include "shell/updateRules.h"
 #include "shell/utils.h"
 #include "shell/warnings.h"
 
@@ -118,7 +119,7 @@ CommandOutcome Dispatcher::HandleAnswer() {
     return {command, CommandOutcome::Result::Refused, std::move(message)};
   }
   host_.ShowWarnings(false);
-  if (header_.appVer > kClientBuild) host_.RunVersionCheck(header_);
+  if (UpdateOffered(header_.appVer)) host_.RunVersionCheck(header_);
   RunCommandStep(command);
   return outcome;
 }

@@ -22,6 +22,7 @@ velmora_add_gui(velmora_shell
     ribbon.cpp ribbon.h
     settingsDialog.cpp settingsDialog.h
     styles.cpp styles.h
+    update.cpp update.h
     userSettings.cpp userSettings.h
     warningsPanel.cpp warningsPanel.h
     wellcome.cpp wellcome.h

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QScreen>
@@ -36,6 +37,8 @@
 #include "shell/ribbon.h"
 #include "shell/settingsDialog.h"
 #include "shell/styles.h"
+#include "shell/update.h"
+#include "shell/updateRules.h"
 #include "shell/utils.h"
 #include "shell/warnings.h"
 #include "shell/warningsPanel.h"
@@ -534,11 +537,41 @@ void TfrmMain::RunVersionCheck(const TAnswerHeader& header) {
   if (updateRunner) {
     updateRunner(header);
   } else {
-    Confirm(Tr(msgTheSoftwareVersionMustBeUpdated));
+    RunUpdateDownload(header);
   }
   // The update is not optional: the window closes once this answer has
   // been dispatched, whatever the user answered.
   QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void TfrmMain::RunUpdateDownload(const TAnswerHeader& header) {
+  if (!Confirm(Tr(msgTheSoftwareVersionMustBeUpdated))) return;
+  const std::filesystem::path folder = ProgramFolder();
+  // An installed client whose folder is the system's cannot replace itself:
+  // nothing is downloaded, and the user learns where the update comes from.
+  if (!FolderWritable(folder)) {
+    ShowMessage(Tr(msgUpdateFolderNotWritable));
+    return;
+  }
+  TfrmUpdate dialog(this, UpdateDownloadUrl(session_.serverAddress));
+  dialog.Prepare(UpdatePostData(session_.loginName, session_.loginPassword), folder);
+  if (updateDialogHook) updateDialogHook(dialog);
+  dialog.exec();
+  const std::filesystem::path updater = UpdaterProgram(folder);
+  switch (StepAfterDownload(dialog.downloaded, dialog.downloadFile, header.appSum, updater)) {
+    case UpdateStep::kChecksumError:
+      ShowMessage(Tr(msgUpdateIsFailedWrongFileChecksum));
+      break;
+    case UpdateStep::kStartUpdater: {
+      QStringList arguments;
+      for (const std::string& a : UpdaterArguments(header.appVer)) arguments << Q(a);
+      QProcess::startDetached(QString::fromStdU16String(updater.u16string()), arguments,
+                              QString::fromStdU16String(folder.u16string()));
+      break;
+    }
+    case UpdateStep::kUpdaterMissing:
+      break;
+  }
 }
 
 void TfrmMain::ShowSignedInWindow() {

@@ -35,6 +35,7 @@ class RibbonButton;
 class TfrmLogin;
 class TfrmProgress;
 class ExchangeCancelButton;
+class TfrmUpdate;
 class TfrmSettingsDialog;
 class TfrmWarning;
 class TfrmWellcome;
@@ -99,6 +100,8 @@ class TfrmMain : public QMainWindow, public ScreenHost, public ShellServices {
   void ShowMessage(std::string_view text) override;
   bool Confirm(std::string_view question) override;
   void RunVersionCheck(const TAnswerHeader& header) override;
+  // The question, the download window and the start of the updater.
+  void RunUpdateDownload(const TAnswerHeader& header);
   void ShowSignedInWindow() override;
   void ShowWelcome(std::string_view text) override;
   void UpdateSessionInfo() override;
@@ -145,6 +148,8 @@ class TfrmMain : public QMainWindow, public ScreenHost, public ShellServices {
   // The update download of a newer build (the version check's dialog); when
   // absent, the offer only closes the window.
   std::function<void(const TAnswerHeader&)> updateRunner;
+  // Runs with the update window before it is shown (tests press its buttons).
+  std::function<void(TfrmUpdate&)> updateDialogHook;
 
   Ribbon* ribbon() const { return ribbon_; }
   TfrmLogin* login() const { return login_; }

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "shell/appRules.h"
 #include "shell/folders.h"
 #include "shell/langDesc.h"
 #include "shell/layoutSettings.h"
@@ -34,6 +36,8 @@
 #include "shell/ribbonRules.h"
 #include "shell/settingsDialog.h"
 #include "shell/styles.h"
+#include "shell/update.h"
+#include "shell/updateRules.h"
 #include "shell/warnings.h"
 #include "shell/whatsNew.h"
 
@@ -392,6 +396,23 @@ void ScreenGallery::WindowStates(const QString& prefix) {
   ShotWindow(prefix + QStringLiteral("-dark-fr"));
   w.ApplyStyleIndex(kDefaultStyle);
   w.ribbon()->setCurrentPage(kPageAccueil);
+
+  // What a newer build brings up: the offer, then the download window
+  // before "Go!" and while the file comes in.
+  QMessageBox offer(QMessageBox::Question, QString::fromUtf8(kApplicationTitle),
+                    Utf8(std::string(Tr(msgTheSoftwareVersionMustBeUpdated))), QMessageBox::Yes | QMessageBox::No, &w);
+  offer.show();
+  Shot(offer, QStringLiteral("update-question-fr"));
+  offer.hide();
+  TfrmUpdate update(&w, UpdateDownloadUrl(options_.server));
+  update.show();
+  Shot(update, QStringLiteral("update-window-fr"));
+  update.btnGo->setEnabled(false);
+  update.btnStop->setEnabled(true);
+  update.Label1->setText(Utf8(DownloadProgressText(1843200, 4608000)));
+  update.ProgressBar1->setValue(40);
+  Shot(update, QStringLiteral("update-window-progress-fr"));
+  update.hide();
 }
 
 bool ScreenGallery::CatalogueStates(const QString& prefix) {
