@@ -85,6 +85,11 @@ fs::path ProgramFolder() {
   return State().capturedProgram.value_or(fs::path("."));
 }
 
+fs::path UpdateFolder(const fs::path& executableFolder) {
+  fs::path chosen = Chosen(FolderKind::Program, "VELMORA_PROGRAM_DIR");
+  return chosen.empty() ? executableFolder : chosen;
+}
+
 fs::path LocalDataFolder() {
   fs::path chosen = Chosen(FolderKind::LocalData, "VELMORA_DATA_DIR");
   if (!chosen.empty()) return chosen;

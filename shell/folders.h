@@ -26,6 +26,10 @@ enum class FolderKind { Program, LocalData, Temp, User };
 void CaptureProgramFolder();
 
 std::filesystem::path ProgramFolder();
+// Where an update goes: the running program's own folder (its file is the
+// one replaced, the updater lives beside it), whatever the current
+// directory was at start-up; a chosen program folder still wins.
+std::filesystem::path UpdateFolder(const std::filesystem::path& executableFolder);
 std::filesystem::path LocalDataFolder();
 std::filesystem::path TempFolder();
 std::filesystem::path UserFolder();

@@ -546,7 +546,8 @@ void TfrmMain::RunVersionCheck(const TAnswerHeader& header) {
 
 void TfrmMain::RunUpdateDownload(const TAnswerHeader& header) {
   if (!Confirm(Tr(msgTheSoftwareVersionMustBeUpdated))) return;
-  const std::filesystem::path folder = ProgramFolder();
+  const std::filesystem::path folder =
+      UpdateFolder(std::filesystem::path(QCoreApplication::applicationDirPath().toStdU16String()));
   // An installed client whose folder is the system's cannot replace itself:
   // nothing is downloaded, and the user learns where the update comes from.
   if (!FolderWritable(folder)) {

@@ -65,6 +65,13 @@ TEST_F(ShellFolders, OverridesWin) {
   EXPECT_NE(LocalDataFolder(), root / "data");
 }
 
+TEST_F(ShellFolders, UpdatesGoBesideTheProgramWhateverTheStartingFolder) {
+  // Started from elsewhere: the current directory is not where the program is.
+  EXPECT_EQ(UpdateFolder(root / "install"), root / "install");
+  SetFolderOverride(FolderKind::Program, root / "portable");
+  EXPECT_EQ(UpdateFolder(root / "install"), root / "portable");
+}
+
 TEST_F(ShellFolders, DefaultLocalDataFolderEndsInKerbridge) {
   EXPECT_EQ(LocalDataFolder().filename(), "Kerbridge");
   EXPECT_FALSE(TempFolder().empty());
