@@ -57,6 +57,19 @@ std::string FoldHeading(std::string_view text) {
 
 bool Has(const std::string& s, std::string_view word) { return s.find(word) != std::string::npos; }
 
+bool IsHeadingLine(const std::vector<std::string>& fields) {
+  bool date = false, other = false;
+  for (const std::string& f : fields) {
+    const std::string h = FoldHeading(f);
+    if (h.size() > 40) return false;
+    if (Has(h, "date")) date = true;
+    else if (Has(h, "libelle") || Has(h, "label") || Has(h, "description") || Has(h, "montant") ||
+             Has(h, "amount") || Has(h, "debit") || Has(h, "credit"))
+      other = true;
+  }
+  return date && other;
+}
+
 struct ColumnShape {
   int filled = 0;
   int dates = 0;
@@ -117,9 +130,13 @@ CsvLayout GuessCsvLayout(std::string_view bytes) {
     if (!blank) records.push_back(std::move(r));
   });
 
-  // The first record with a date and an amount begins the lines; the one
+  // A line of headings (one names a date, another a label or an amount)
+  // ends the bank's preamble, whose balances would pass for bank lines. Else
+  // the first record with a date and an amount begins the lines, and the one
   // before it, when it has as many fields, holds the headings.
   size_t first = records.size();
+  for (size_t i = 0; i + 1 < records.size() && first == records.size(); ++i)
+    if (IsHeadingLine(records[i].fields)) first = i + 1;
   for (size_t i = 0; i < records.size() && first == records.size(); ++i) {
     int dates = 0, amounts = 0;
     for (const std::string& f : records[i].fields) {
@@ -131,7 +148,8 @@ CsvLayout GuessCsvLayout(std::string_view bytes) {
   }
   if (first == records.size()) return layout;
   layout.firstDataLine = records[first].line;
-  if (first > 0 && records[first - 1].fields.size() >= records[first].fields.size())
+  if (first > 0 && (IsHeadingLine(records[first - 1].fields) ||
+                    records[first - 1].fields.size() >= records[first].fields.size()))
     layout.headings = records[first - 1].fields;
 
   size_t columns = 0;
@@ -148,9 +166,11 @@ CsvLayout GuessCsvLayout(std::string_view bytes) {
       else if (AnyAmount(f)) ++s.amounts;
       if (s.samples.size() < 50) s.samples.push_back(f);
     }
-  auto isDates = [&](size_t c) { return shape[c].filled > 0 && shape[c].dates == shape[c].filled; };
+  // Nine values in ten make a column's kind: one mistyped value is the
+  // reader's to report with its line, not a reason to misplace the column.
+  auto isDates = [&](size_t c) { return shape[c].filled > 0 && shape[c].dates * 10 >= shape[c].filled * 9; };
   auto isAmounts = [&](size_t c) {
-    return shape[c].filled > 0 && shape[c].amounts == shape[c].filled;
+    return shape[c].filled > 0 && shape[c].amounts * 10 >= shape[c].filled * 9 && shape[c].dates == 0;
   };
 
   int amountColumn = -1;
