@@ -112,15 +112,13 @@ StatementRead ReadStatementCamt053(std::string_view bytes) {
       out.sourceLine = LineAt(bytes, entry.offset_debug());
       const std::string_view date = EntryDate(entry);
       if (!ParseStatementDate(date.substr(0, 10), DateOrder::YearMonthDay, out.date1)) {
-        Fail(read, out.sourceLine, "the booking date " + QuotedEn(date) + " cannot be read",
-             "la date de comptabilisation " + QuotedFr(date) + " est illisible");
+        FailDate(read, out.sourceLine, date);
         return read;
       }
       const std::string_view amountText = Text(Child(entry, "Amt"));
       double amount = 0;
       if (!ParseStatementAmount(amountText, '.', amount) || amount < 0) {
-        Fail(read, out.sourceLine, "the amount " + QuotedEn(amountText) + " cannot be read",
-             "le montant " + QuotedFr(amountText) + " est illisible");
+        FailAmount(read, out.sourceLine, amountText);
         return read;
       }
       const std::string_view side = Text(Child(entry, "CdtDbtInd"));

@@ -256,8 +256,7 @@ StatementRead ReadStatementCsv(std::string_view bytes, const CsvLayout& layout) 
     out.sourceLine = line;
     const std::string_view date = Trim(fields[layout.dateColumn]);
     if (!ParseStatementDate(date, layout.dateOrder, out.date1)) {
-      Fail(read, line, "the date " + QuotedEn(date) + " cannot be read",
-           "la date " + QuotedFr(date) + " est illisible");
+      FailDate(read, line, date);
       return;
     }
     out.label = Trim(fields[layout.labelColumn]);
@@ -269,8 +268,7 @@ StatementRead ReadStatementCsv(std::string_view bytes, const CsvLayout& layout) 
       const std::string_view f = Trim(fields[column]);
       value = 0;
       if (f.empty() || ParseStatementAmount(f, layout.decimalMark, value)) return true;
-      Fail(read, line, "the amount " + QuotedEn(f) + " cannot be read",
-           "le montant " + QuotedFr(f) + " est illisible");
+      FailAmount(read, line, f);
       return false;
     };
     double first = 0, second = 0;

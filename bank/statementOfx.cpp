@@ -56,13 +56,6 @@ std::string DecodeEntities(std::string_view text) {
   return out;
 }
 
-// yyyymmdd, then an optional time and zone, which the day does not need.
-bool ParseOfxDate(std::string_view text, DateTime& out) {
-  text = Trim(text);
-  if (text.size() < 8) return false;
-  return ParseStatementDate(text.substr(0, 8), DateOrder::YearMonthDay, out);
-}
-
 struct Transaction {
   int line = 0;
   std::string date, amount, name, memo;
@@ -86,19 +79,9 @@ StatementRead ReadStatementOfx(std::string_view bytes) {
   Transaction t;
   auto finish = [&]() {
     StatementLine out;
-    out.sourceLine = t.line;
-    if (!ParseOfxDate(t.date, out.date1)) {
-      Fail(read, t.line, "the date " + QuotedEn(t.date) + " of the operation cannot be read",
-           "la date " + QuotedFr(t.date) + " de l'opération est illisible");
+    // yyyymmdd, then a time and a zone the day does not need.
+    if (!ReadSignedOperation(read, t.line, t.date.substr(0, 8), DateOrder::YearMonthDay, t.amount, out))
       return false;
-    }
-    double amount = 0;
-    if (!ParseStatementAmount(t.amount, 0, amount)) {
-      Fail(read, t.line, "the amount " + QuotedEn(t.amount) + " of the operation cannot be read",
-           "le montant " + QuotedFr(t.amount) + " de l'opération est illisible");
-      return false;
-    }
-    SetSignedAmount(out, amount);
     out.label = t.name.empty() ? t.memo : t.name;
     if (!t.name.empty() && t.memo != t.name) out.comment = t.memo;
     read.lines.push_back(std::move(out));

@@ -80,19 +80,7 @@ StatementRead ReadStatementQif(std::string_view bytes) {
   read.dateOrder = GuessDateOrder(dates);
   for (const QifRecord& r : records) {
     StatementLine out;
-    out.sourceLine = r.line;
-    if (!ParseStatementDate(r.date, read.dateOrder, out.date1)) {
-      Fail(read, r.line, "the date " + QuotedEn(r.date) + " cannot be read",
-           "la date " + QuotedFr(r.date) + " est illisible");
-      return read;
-    }
-    double amount = 0;
-    if (!ParseStatementAmount(r.amount, 0, amount)) {
-      Fail(read, r.line, "the amount " + QuotedEn(r.amount) + " cannot be read",
-           "le montant " + QuotedFr(r.amount) + " est illisible");
-      return read;
-    }
-    SetSignedAmount(out, amount);
+    if (!ReadSignedOperation(read, r.line, r.date, read.dateOrder, r.amount, out)) return read;
     out.label = r.payee.empty() ? r.memo : r.payee;
     if (!r.payee.empty()) out.comment = r.memo;
     read.lines.push_back(std::move(out));

@@ -44,6 +44,31 @@ static std::string Cut(std::string_view text) {
 std::string QuotedEn(std::string_view text) { return "\"" + Cut(text) + "\""; }
 std::string QuotedFr(std::string_view text) { return "« " + Cut(text) + " »"; }
 
+void FailDate(StatementRead& read, int line, std::string_view text) {
+  Fail(read, line, "the date " + QuotedEn(text) + " cannot be read", "la date " + QuotedFr(text) + " est illisible");
+}
+
+void FailAmount(StatementRead& read, int line, std::string_view text) {
+  Fail(read, line, "the amount " + QuotedEn(text) + " cannot be read",
+       "le montant " + QuotedFr(text) + " est illisible");
+}
+
+bool ReadSignedOperation(StatementRead& read, int line, std::string_view date, DateOrder order,
+                         std::string_view amount, StatementLine& out) {
+  out.sourceLine = line;
+  if (!ParseStatementDate(date, order, out.date1)) {
+    FailDate(read, line, date);
+    return false;
+  }
+  double value = 0;
+  if (!ParseStatementAmount(amount, 0, value)) {
+    FailAmount(read, line, amount);
+    return false;
+  }
+  SetSignedAmount(out, value);
+  return true;
+}
+
 double Cents(double x) { return std::round(x * 100.0) / 100.0; }
 
 void SetSignedAmount(StatementLine& line, double amount) {

@@ -15,6 +15,13 @@ void Fail(StatementRead& read, int line, std::string_view en, std::string_view f
 // to a length a message box shows.
 std::string QuotedEn(std::string_view text);
 std::string QuotedFr(std::string_view text);
+// The two failures every reader reports, the unreadable text quoted.
+void FailDate(StatementRead& read, int line, std::string_view text);
+void FailAmount(StatementRead& read, int line, std::string_view text);
+// An operation given by a date and a signed amount (negative for a debit),
+// as OFX and QIF write them: the line filled, or the read failed.
+bool ReadSignedOperation(StatementRead& read, int line, std::string_view date, DateOrder order,
+                         std::string_view amount, StatementLine& out);
 // Signed amount to the line's debit or credit, rounded to the cent.
 void SetSignedAmount(StatementLine& line, double amount);
 double Cents(double x);
