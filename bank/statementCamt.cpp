@@ -129,9 +129,9 @@ StatementRead ReadStatementCamt053(std::string_view bytes) {
       }
       const bool debit = side == "DBIT";
       SetSignedAmount(out, debit ? -amount : amount);
-      out.label = EntryLabel(entry, debit);
-      if (std::string_view info = Text(Child(entry, "AddtlNtryInf")); !info.empty() && info != out.label)
-        out.comment = info;
+      out.label = ValidUtf8(EntryLabel(entry, debit));
+      if (std::string info = ValidUtf8(Text(Child(entry, "AddtlNtryInf"))); !info.empty() && info != out.label)
+        out.comment = std::move(info);
       read.lines.push_back(std::move(out));
     }
   }

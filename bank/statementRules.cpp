@@ -6,6 +6,7 @@
 
 #include "bank/statementText.h"
 #include "bank/statements.h"
+#include "protocol/cp1252.h"
 #include "protocol/store.h"
 
 namespace velmora {
@@ -17,6 +18,10 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && blank(s.front())) s.remove_prefix(1);
   while (!s.empty() && blank(s.back())) s.remove_suffix(1);
   return s;
+}
+
+std::string ValidUtf8(std::string_view text) {
+  return IsValidUtf8(text) ? std::string(text) : Cp1252ToUtf8(text);
 }
 
 void Fail(StatementRead& read, int line, std::string_view en, std::string_view fr) {
@@ -35,6 +40,7 @@ void Fail(StatementRead& read, int line, std::string_view en, std::string_view f
 
 static std::string Cut(std::string_view text) {
   constexpr size_t kShown = 40;
+  if (!IsValidUtf8(text)) return Cut(Cp1252ToUtf8(text));
   if (text.size() <= kShown) return std::string(text);
   size_t n = kShown;
   while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;  // whole characters only

@@ -8,6 +8,9 @@
 namespace velmora::statement_detail {
 
 std::string_view Trim(std::string_view s);
+// Text as it is when it is UTF-8, else read as Windows-1252: what reaches
+// the preview is always UTF-8, even from a file that lies about its encoding.
+std::string ValidUtf8(std::string_view text);
 // Sets the read as failed with no lines; the messages are given without the
 // line, which is put in front of them when there is one.
 void Fail(StatementRead& read, int line, std::string_view en, std::string_view fr);

@@ -15,7 +15,7 @@
 
 namespace velmora {
 
-struct Store;
+class Store;
 
 struct StatementLine {
   int sourceLine = 0;  // the file's line where the operation begins, from 1

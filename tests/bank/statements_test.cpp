@@ -300,6 +300,25 @@ TEST(StatementCamt, BrokenFilesAreNamed) {
   EXPECT_EQ(other.error.en, "this file is not a CAMT.053 statement");
 }
 
+TEST(Statement, MessagesAndLabelsStayUtf8WhateverTheBytes) {
+  // A file that says UTF-8 and holds Windows-1252 bytes.
+  const StatementRead camt = ReadStatementCamt053(
+      "<Document><BkToCstmrStmt><Stmt><Ntry><Amt>1.00</Amt><CdtDbtInd>DBIT</CdtDbtInd>"
+      "<BookgDt><Dt>2024-04-02</Dt></BookgDt><AddtlNtryInf>CAF\xC9</AddtlNtryInf></Ntry>"
+      "<Ntry><Amt>1.00</Amt><CdtDbtInd>DBIT</CdtDbtInd><BookgDt><Dt>20\xE9\xE9-04-02</Dt></BookgDt></Ntry>"
+      "</Stmt></BkToCstmrStmt></Document>");
+  EXPECT_EQ(camt.error.fr, "Ligne 1 : la date « 20éé-04-02 » est illisible");
+  const StatementRead ok = ReadStatementCamt053(
+      "<Document><BkToCstmrStmt><Stmt><Ntry><Amt>1.00</Amt><CdtDbtInd>DBIT</CdtDbtInd>"
+      "<BookgDt><Dt>2024-04-02</Dt></BookgDt><AddtlNtryInf>CAF\xC9</AddtlNtryInf></Ntry></Stmt></BkToCstmrStmt></Document>");
+  ASSERT_EQ(ok.lines.size(), 1u);
+  EXPECT_EQ(ok.lines[0].label, "CAFÉ");
+  // A date cut inside a character.
+  const StatementRead ofx = ReadStatementOfx("<OFX><STMTTRN><DTPOSTED>2024040\xC3\xA9<TRNAMT>1</STMTTRN></OFX>");
+  EXPECT_FALSE(ofx.ok);
+  EXPECT_EQ(ofx.error.fr, "Ligne 1 : la date « 2024040Ã » est illisible");
+}
+
 TEST(Statement, TheFormatComesFromTheContent) {
   struct Case {
     const char* file;
