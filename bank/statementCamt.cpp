@@ -37,11 +37,26 @@ pugi::xml_node Path(pugi::xml_node n, std::initializer_list<std::string_view> na
 
 std::string_view Text(const pugi::xml_node& n) { return Trim(n.child_value()); }
 
-int LineAt(std::string_view bytes, ptrdiff_t offset) {
-  if (offset < 0) return 0;
-  const size_t end = std::min(static_cast<size_t>(offset), bytes.size());
-  return 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(end), '\n'));
-}
+// The line of an offset; entries come in the file's order, so each count
+// goes on from the last one instead of from the start of a large file.
+class LineCounter {
+ public:
+  explicit LineCounter(std::string_view bytes) : bytes_(bytes) {}
+  int At(ptrdiff_t offset) {
+    if (offset < 0) return 0;
+    const size_t end = std::min(static_cast<size_t>(offset), bytes_.size());
+    if (end < counted_) counted_ = 0, line_ = 1;
+    line_ += static_cast<int>(std::count(bytes_.begin() + static_cast<ptrdiff_t>(counted_),
+                                         bytes_.begin() + static_cast<ptrdiff_t>(end), '\n'));
+    counted_ = end;
+    return line_;
+  }
+
+ private:
+  std::string_view bytes_;
+  size_t counted_ = 0;
+  int line_ = 1;
+};
 
 // The entry's booking date, else its value date; each as a date or a
 // date-time.
@@ -90,7 +105,7 @@ StatementRead ReadStatementCamt053(std::string_view bytes) {
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default);
   if (!parsed) {
-    Fail(read, LineAt(bytes, parsed.offset), std::string("the XML cannot be read (") + parsed.description() + ")",
+    Fail(read, LineCounter(bytes).At(parsed.offset), std::string("the XML cannot be read (") + parsed.description() + ")",
          "le XML est illisible (" + std::string(parsed.description()) + ")");
     return read;
   }
@@ -99,6 +114,7 @@ StatementRead ReadStatementCamt053(std::string_view bytes) {
     Fail(read, 0, "this file is not a CAMT.053 statement", "ce fichier n'est pas un relevé CAMT.053");
     return read;
   }
+  LineCounter lines(bytes);
   for (pugi::xml_node stmt = statement.first_child(); stmt; stmt = stmt.next_sibling()) {
     if (LocalName(stmt) != "Stmt") continue;
     for (pugi::xml_node entry = stmt.first_child(); entry; entry = entry.next_sibling()) {
@@ -109,7 +125,7 @@ StatementRead ReadStatementCamt053(std::string_view bytes) {
       if (code.empty()) code = Text(Child(status, "Cd"));
       if (code == "PDNG" || code == "INFO") continue;
       StatementLine out;
-      out.sourceLine = LineAt(bytes, entry.offset_debug());
+      out.sourceLine = lines.At(entry.offset_debug());
       const std::string_view date = EntryDate(entry);
       if (!ParseStatementDate(date.substr(0, 10), DateOrder::YearMonthDay, out.date1)) {
         FailDate(read, out.sourceLine, date);
