@@ -243,6 +243,8 @@ StatementRead ReadStatementCsv(std::string_view bytes, const CsvLayout& layout) 
          "les colonnes de la date, du libellé et du montant doivent être indiquées");
     return read;
   }
+  // One line a record at most: the lines never move as they are added.
+  read.lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   ForEachCsvRecord(text, layout.separator, [&](int line, std::span<const std::string_view> fields) {
     if (!read.ok || line < layout.firstDataLine) return;
     if (std::all_of(fields.begin(), fields.end(), [](std::string_view f) { return Trim(f).empty(); })) return;

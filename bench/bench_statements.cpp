@@ -123,7 +123,10 @@ BENCHMARK(BM_BareReadAndSplit)->Unit(benchmark::kMillisecond);
 void BM_StatementCsv(benchmark::State& state) {
   if (ReadCsv() != kLines) state.SkipWithError("the sample statement did not read whole");
   for (auto _ : state) benchmark::DoNotOptimize(ReadCsv());
-  state.counters["x_bare"] = Seconds(ReadCsv, 5) / Seconds(BareReadAndSplit, 5);
+  const double read = Seconds(ReadCsv, 5), bare = Seconds(BareReadAndSplit, 5);
+  state.counters["x_bare"] = read / bare;
+  state.counters["ms_read"] = read * 1000;
+  state.counters["ms_bare"] = bare * 1000;
 }
 BENCHMARK(BM_StatementCsv)->Unit(benchmark::kMillisecond);
 
