@@ -1,4 +1,5 @@
 #include "documents/classifiedDlg.h"
+#include "shell/qtText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -44,8 +45,6 @@ constexpr std::array<MessagePair, kTransTypeCount> kTranstypeNames{
 constexpr std::array<MessagePair, 8> kRowCaptions{msgNameCaption,    msgCommentCaption, msgAmountCaption,
                                                   msgDocTypeCaption, msgContactCaption, msgNumberCaption,
                                                   msgDateCaption,    msgDueDateCaption};
-
-QString Q(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 QDate ToQDate(DateTime d) {
   int y = 0, m = 0, day = 0;

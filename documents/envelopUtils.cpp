@@ -24,11 +24,6 @@ constexpr MessagePair kEngageEntered{"Saisie", "Saisie"};
 constexpr MessagePair kEngagePartlyLettered{"P. lettrée", "P. lettrée"};
 constexpr MessagePair kEngageLettered{"Lettrée", "Lettrée"};
 
-constexpr std::array<std::string_view, 12> kShortMonthsFr{"janv.", "févr.", "mars", "avr.", "mai",  "juin",
-                                                         "juil.", "août",  "sept.", "oct.", "nov.", "déc."};
-constexpr std::array<std::string_view, 12> kShortMonthsEn{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 // The byte length of the first `chars` characters of a UTF-8 text (all of
 // it when shorter), and how many characters it holds.
 size_t Utf8Prefix(std::string_view text, size_t chars, size_t& counted) {
@@ -92,11 +87,6 @@ EnvelopeTreeNode EnvelopeRoot(const Store& store, int languageIndex, Fill fill) 
 std::string PeriodCaption(const TFiscalPeriod& period, int languageIndex) {
   return std::string(msgFiscalPeriod[languageIndex]) + ": [ " + ToShortDate(period.date_start) + "  ..   " +
          ToShortDate(period.date_end) + " ]";
-}
-
-std::string_view ShortMonthName(int month, int languageIndex) {
-  if (month < 1 || month > 12) return {};
-  return (languageIndex == kLanguageEnglish ? kShortMonthsEn : kShortMonthsFr)[static_cast<size_t>(month - 1)];
 }
 
 EnvelopeTreeNode EnvelopesByType(const Store& store, int languageIndex) {

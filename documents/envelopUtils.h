@@ -49,8 +49,6 @@ struct EnvelopeTreeNode {
 
 // The period's caption: label + ": [ " + start + "  ..   " + end + " ]".
 std::string PeriodCaption(const TFiscalPeriod& period, int languageIndex);
-// "janv." ... in French, "Jan" ... in English; "" outside 1..12.
-std::string_view ShortMonthName(int month, int languageIndex);
 
 // "Enveloppes", the periods in list order, under each "Non classés" then
 // the types of folderList. The current period is expanded, the root too.

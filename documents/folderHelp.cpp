@@ -1,4 +1,5 @@
 #include "documents/folderHelp.h"
+#include "shell/qtText.h"
 
 #include <algorithm>
 
@@ -34,8 +35,6 @@ struct HelpSizes {
 };
 constexpr HelpSizes kCompact{49, 323, 32, 14, 8, 101, 175, 210, 14, 8};
 constexpr HelpSizes kLarge{75, 387, 43, 20, 11, 135, 216, 238, 22, 10};
-
-QString Q(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 QPlainTextEdit* NewMemo(QWidget* parent, const char* name) {
   auto* memo = new QPlainTextEdit(parent);

@@ -60,11 +60,6 @@ std::string DateAndTimeText(DateTime d) {
   return text;
 }
 
-constexpr std::array<std::string_view, 12> kShortMonthsFr{"janv.", "févr.", "mars", "avr.",  "mai",  "juin",
-                                                          "juil.", "août",  "sept.", "oct.", "nov.", "déc."};
-constexpr std::array<std::string_view, 12> kShortMonthsEn{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 const TCategories* CategoryOf(const Store& store, const TCategories& entry) {
   if (entry.parent_id <= 0) return &entry;
   const TCategories* parent = store.FindCategory(entry.parent_id);
@@ -125,10 +120,9 @@ std::vector<EntryInvoiceRow> EntryInvoices(const Store& store, int entryId) {
 
 EntryMonthFigures EntryMonths(const Store& store, int entryId, int languageIndex) {
   EntryMonthFigures f;
-  const auto& names = languageIndex == kLanguageEnglish ? kShortMonthsEn : kShortMonthsFr;
   for (size_t i = 0; i < 12; ++i) {
     const int month = store.fiscalMonthOrder[i];
-    f.labels[i] = std::string(names[static_cast<size_t>(month >= 1 && month <= 12 ? month - 1 : i)]);
+    f.labels[i] = std::string(ShortMonthName(month >= 1 && month <= 12 ? month : static_cast<int>(i) + 1, languageIndex));
   }
   for (const TInvoice* invoice : store.periodInvoiceList) {
     const JobList* lines = InvoiceLines(store, *invoice);

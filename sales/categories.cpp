@@ -1,4 +1,5 @@
 #include "sales/categories.h"
+#include "shell/qtText.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -66,7 +67,6 @@ constexpr MessagePair colInvoices[] = {{"Invoice Reference", "Référence factur
 constexpr MessagePair chartCount{"Nombre de factures", "Nombre de factures"};
 constexpr MessagePair chartAmount{"Montant par catégorie ou article", "Montant par catégorie ou article"};
 
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 QString T(const MessagePair& pair) { return Q(Tr(pair)); }
 
 QToolButton* ToolButton(QToolBar* bar, const char* name, bool checkable) {

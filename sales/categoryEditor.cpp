@@ -1,4 +1,5 @@
 #include "sales/categoryEditor.h"
+#include "shell/qtText.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -23,8 +24,6 @@ constexpr MessagePair capUnit{"Unit:", "Unité:"};
 constexpr MessagePair capCode{"Code:", "Code:"};
 constexpr MessagePair capSend{"Send", "Envoyer"};
 constexpr MessagePair capCancel{"Cancel", "Annuler"};
-
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 
 // A label and its field, the field named by the label for a screen reader.
 void Caption(QLabel* label, QWidget* field, const MessagePair& caption, int language) {

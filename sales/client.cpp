@@ -1,4 +1,5 @@
 #include "sales/client.h"
+#include "shell/qtText.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -29,8 +30,6 @@
 namespace velmora {
 
 namespace {
-
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 inline constexpr MessagePair msgContactsCaption{"Clients & Suppliers", "Clients & Fournisseurs"};
 inline constexpr MessagePair msgImportHint{"import contacts from  CSV  file", "import contacts from  CSV  file"};

@@ -1,4 +1,5 @@
 #include "sales/clientList.h"
+#include "shell/qtText.h"
 
 #include <QBrush>
 #include <QColor>
@@ -17,8 +18,6 @@
 namespace velmora {
 
 namespace {
-
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 inline constexpr MessagePair msgNothingToImport{"No line of this file can be imported.",
                                                 "Aucune ligne de ce fichier ne peut être importée."};

@@ -1,4 +1,5 @@
 #include "sales/contactEditor.h"
+#include "shell/qtText.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -18,8 +19,6 @@
 namespace velmora {
 
 namespace {
-
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 inline constexpr MessagePair msgCleanData{"Clean data", "Effacer les champs"};
 inline constexpr MessagePair msgNoAccount{"(no account)", "(aucun compte)"};

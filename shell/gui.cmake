@@ -23,6 +23,7 @@ velmora_add_gui(velmora_shell
     settingsDialog.cpp settingsDialog.h
     styles.cpp styles.h
     update.cpp update.h
+    qtText.h
     userSettings.cpp userSettings.h
     warningsPanel.cpp warningsPanel.h
     wellcome.cpp wellcome.h

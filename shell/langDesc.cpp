@@ -12,6 +12,15 @@ void SetLanguageIndex(int index) { languageIndex = index == kLanguageEnglish ? k
 
 std::string_view Tr(const MessagePair& pair) { return pair[languageIndex]; }
 
+std::string_view ShortMonthName(int month, int languageIndex) {
+  static constexpr std::array<std::string_view, 12> kFrench{"janv.", "févr.", "mars", "avr.", "mai",  "juin",
+                                                             "juil.", "août",  "sept.", "oct.", "nov.", "déc."};
+  static constexpr std::array<std::string_view, 12> kEnglish{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  if (month < 1 || month > 12) return {};
+  return (languageIndex == kLanguageEnglish ? kEnglish : kFrench)[static_cast<size_t>(month - 1)];
+}
+
 const std::array<const MessagePair*, kMessagePairCount> allMessagePairs{
     &msgMatched,
     &msgBasket,

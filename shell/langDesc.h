@@ -27,6 +27,8 @@ int LanguageIndex();
 void SetLanguageIndex(int index);
 // pair[LanguageIndex()].
 std::string_view Tr(const MessagePair& pair);
+// "janv." ... in French, "Jan" ... in English (by language index); "" outside 1..12.
+std::string_view ShortMonthName(int month, int languageIndex);
 
 // --- message pairs, in the unit's order ---
 inline constexpr MessagePair msgMatched{"Matched", "Pointé"};

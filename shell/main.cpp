@@ -1,4 +1,5 @@
 #include "shell/main.h"
+#include "shell/qtText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -49,7 +50,6 @@ namespace velmora {
 
 namespace {
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 QString Q(const char* s) { return QString::fromUtf8(s); }
 
 constexpr int kWhatsNewWidth = 600;

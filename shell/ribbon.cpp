@@ -1,4 +1,5 @@
 #include "shell/ribbon.h"
+#include "shell/qtText.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -41,8 +42,6 @@ QString WrapCaption(const QString& caption) {
   if (caption.at(best) == QLatin1Char('/')) return caption.left(best + 1) + QLatin1Char('\n') + caption.mid(best + 1);
   return caption.left(best) + QLatin1Char('\n') + caption.mid(best + 1);
 }
-
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 void AddSeparator(QWidget* page, QHBoxLayout* row) {
   auto* sep = new QFrame(page);

@@ -1,4 +1,5 @@
 #include "shell/update.h"
+#include "shell/qtText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,7 +18,6 @@
 namespace velmora {
 
 namespace {
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 }  // namespace
 
 TfrmUpdate::TfrmUpdate(QWidget* parent, std::string downloadUrl)
