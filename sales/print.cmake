@@ -1,0 +1,3 @@
+# The printed page of invoices, credit notes and proposals.
+list(APPEND SALES_GUI_SOURCES pdf.cpp)
+list(APPEND SALES_GUI_LIBS velmora_documents_core)
