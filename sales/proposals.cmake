@@ -1,0 +1,3 @@
+# Proposals: their rules and request data, the proposals screen with its
+# wizard, its editor and its status dialog.
+list(APPEND SALES_CORE_SOURCES proposalRules.cpp proposalRules.h)
