@@ -27,6 +27,7 @@
 
 #include "protocol/store.h"
 #include "sales/categoryEditor.h"
+#include "sales/linesGridView.h"
 #include "sales/totals.h"
 #include "shell/dispatcher.h"
 #include "shell/screenHost.h"
@@ -214,18 +215,10 @@ TfrmCategories::TfrmCategories(ShellServices& shell) : TfrmBase(shell) {
   Chart2 = BarChart(pnlChart, "Chart2");
   charts->addWidget(Chart1);
   charts->addWidget(Chart2);
-  StringGrid1 = new QTableWidget(0, 6, rightStack);
-  StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+  StringGrid1 = CreateLinesGrid(rightStack, {230, 80, 86, 60, 86, 70});
   StringGrid1->setHorizontalHeaderLabels({QStringLiteral("Catégorie(Détails)"), QStringLiteral("Taux de TVA"),
                                           QStringLiteral("Prix unitaire"), QStringLiteral("Nombre"),
                                           QStringLiteral("Prix total"), QStringLiteral("Remise")});
-  const int widths[] = {230, 80, 86, 60, 86, 70};
-  for (int c = 0; c < 6; ++c) StringGrid1->setColumnWidth(c, widths[c]);
-  StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  StringGrid1->verticalHeader()->hide();
-  StringGrid1->verticalHeader()->setDefaultSectionSize(StringGrid1->fontMetrics().height() + 6);
-  StringGrid1->setWordWrap(false);
   StringGrid1->horizontalHeader()->setStretchLastSection(true);
   rightStack->addWidget(pnlChart);
   rightStack->addWidget(StringGrid1);
@@ -410,14 +403,7 @@ void TfrmCategories::lvInvoicesSelectItem(QTreeWidgetItem* item) {
   if (lines == nullptr) return;  // its proposal is no longer in the store
   LinesGrid grid;
   FillLinesGrid(store, *lines, grid, 0);
-  StringGrid1->setRowCount(static_cast<int>(grid.rows.size()));
-  for (size_t r = 0; r < grid.rows.size(); ++r) {
-    for (int c = 0; c < 6; ++c) {
-      auto* cell = new QTableWidgetItem(Q(grid.rows[r][static_cast<size_t>(c)]));
-      if (c > 0) cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      StringGrid1->setItem(static_cast<int>(r), c, cell);
-    }
-  }
+  ShowLinesGrid(StringGrid1, grid);
   pnlChart->hide();
   rightStack->setCurrentWidget(StringGrid1);
 }

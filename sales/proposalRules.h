@@ -29,6 +29,10 @@ inline constexpr MessagePair msgAskDeleteProposal{"Do you want to delete the pro
 inline constexpr MessagePair msgAskDuplicateProposal{"Do you want to duplicate the proposal?",
                                                      "Voulez-vous dupliquer le devis ?"};
 inline constexpr MessagePair msgClientNotApplicable{"n/a", "n/a"};
+inline constexpr MessagePair msgClientNotFound{"Client Not Found", "Client Not Found"};
+// A typed text holds a character the request cannot carry.
+inline constexpr MessagePair msgLineUnsendable{"A text cannot be sent as typed: ",
+                                               "Un texte ne peut pas être envoyé tel quel : "};
 
 // --- statuses ---
 inline constexpr int kProposalProvisional = 0;

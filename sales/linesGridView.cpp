@@ -1,0 +1,33 @@
+#include "sales/linesGridView.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+
+#include "shell/qtText.h"
+
+namespace velmora {
+
+QTableWidget* CreateLinesGrid(QWidget* parent, const std::array<int, 6>& widths) {
+  auto* table = new QTableWidget(0, 6, parent);
+  table->setObjectName(QStringLiteral("StringGrid1"));
+  for (int c = 0; c < 6; ++c) table->setColumnWidth(c, widths[static_cast<size_t>(c)]);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->verticalHeader()->hide();
+  table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+  table->setWordWrap(false);
+  return table;
+}
+
+void ShowLinesGrid(QTableWidget* table, const LinesGrid& grid) {
+  table->setRowCount(static_cast<int>(grid.rows.size()));
+  for (size_t r = 0; r < grid.rows.size(); ++r) {
+    for (int c = 0; c < 6; ++c) {
+      auto* cell = new QTableWidgetItem(Q(grid.rows[r][static_cast<size_t>(c)]));
+      if (c > 0) cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      table->setItem(static_cast<int>(r), c, cell);
+    }
+  }
+}
+
+}  // namespace velmora
