@@ -447,17 +447,24 @@ QWidget* TfrmProposal::GalleryState(int index) {
     return wizard;
   }
   if (index == 1) {
-    if (selectFirst([](const TProposal& p) { return CanModifyProposal(p.status); })) {
-      tbModifyClick();
-      return editor;
-    }
-    return nullptr;
-  }
-  if (index == 2) {
     if (selectFirst([](const TProposal& p) { return p.status == kProposalSent; }) ||
         selectFirst([](const TProposal& p) { return CanChangeStatus(p.status); })) {
       tbStatusClick();
       return statusDialog;
+    }
+    index = 2;
+  }
+  if (index == 2) {
+    if (selectFirst([](const TProposal& p) { return CanModifyProposal(p.status); })) {
+      tbModifyClick();
+      return editor;
+    }
+    // Without a provisional proposal the editor is shown on the first one,
+    // for its picture only: nothing can be sent from it in the gallery.
+    if (const TProposal* first = rows_.Record(0)) {
+      editor->LoadProposal(*first);
+      SetEditMode(3);
+      return editor;
     }
   }
   return nullptr;

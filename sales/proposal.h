@@ -48,8 +48,8 @@ class TfrmProposal : public TfrmBase {
   void tbDublicateClick();
   void tbStatusClick();
 
-  // The gallery's states: 0 the wizard with two lines, 1 the editor on the
-  // first proposal, 2 the status dialog of a sent proposal.
+  // The gallery's states: 0 the wizard with two lines, 1 the status dialog
+  // of a sent proposal, 2 the editor on the first provisional proposal.
   Q_INVOKABLE QWidget* GalleryState(int index);
 
   // 0 browse, 1 create, 3 modify.
