@@ -176,6 +176,15 @@ TfrmProposal::TfrmProposal(ShellServices& shell)
     TreeView1->addAction(k.action);
   }
   setTabOrder(TreeView1, view);
+  // Escape leaves the wizard or the editor as its toolbar button does; what
+  // was typed in the wizard is cleared only when a new proposal starts.
+  auto* leave = new QAction(pnlMain);
+  leave->setShortcut(QKeySequence(Qt::Key_Escape));
+  leave->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  pnlMain->addAction(leave);
+  connect(leave, &QAction::triggered, this, [this] {
+    if (editMode_ != 0) SetEditMode(0);
+  });
 
   connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
     ListProposals(item != nullptr ? item->data(0, kClientRole).toInt() : 0);

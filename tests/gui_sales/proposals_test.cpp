@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include "protocol/store.h"
+#include "sales/editProposal.h"
 #include "sales/proposal.h"
 #include "sales/proposalStatusDlg.h"
 #include "sales/proposalWizard.h"
@@ -162,6 +163,45 @@ TEST_F(ProposalScreen, SentProposalIsRefusedThroughTheStatusDialog) {
   ASSERT_EQ(link_.sent.size(), 1u);
   EXPECT_EQ(link_.sent[0].command, 53);
   EXPECT_EQ(link_.sent[0].data, "<proposal_id>40</proposal_id><status>3</status>");
+}
+
+TEST_F(ProposalScreen, EditorSendsTheChangedLinesOfAProvisionalProposal) {
+  TfrmProposal& screen = Open(ProposalRowXml(40, 9, 0, "17"));
+  ASSERT_TRUE(screen.SelectRowId(40));
+  screen.tbModify->trigger();
+  ASSERT_EQ(screen.editMode(), 3);
+  TfrmEditProposal& editor = *screen.editor;
+  // The contact is gone: none chosen, and the editor says so.
+  EXPECT_EQ(editor.cbClients->currentIndex(), -1);
+  EXPECT_EQ(editor.cbClients->placeholderText(), QStringLiteral("Client Not Found"));
+  QTreeWidgetItem* root = editor.TreeView1->topLevelItem(0);
+  ASSERT_EQ(root->childCount(), 1);
+  EXPECT_EQ(root->child(0)->text(0), QStringLiteral(" P&S_1 (170.00)"));
+  EXPECT_FALSE(editor.btnUpdate->isEnabled());
+  editor.TreeView1->setCurrentItem(root->child(0));
+  EXPECT_TRUE(editor.btnUpdate->isEnabled());
+  EXPECT_EQ(editor.edtAmount->text(), QStringLiteral("85"));
+  EXPECT_EQ(editor.cbTypes->currentText(), QStringLiteral("Heure de conseil"));
+  EXPECT_EQ(editor.memoDetails->toPlainText(), QStringLiteral("Audit"));
+  editor.spinNumber->setValue(3);
+  editor.btnUpdate->click();
+  EXPECT_EQ(root->child(0)->text(0), QStringLiteral(" P&S_1 (255.00)"));
+
+  editor.btnRun->click();
+  EXPECT_TRUE(link_.sent.empty());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], QStringLiteral("Client doit être sélectionné"));
+  editor.cbClients->setCurrentIndex(editor.cbClients->findText(QStringLiteral("Dupont")));
+  editor.btnRun->click();
+  ASSERT_EQ(link_.sent.size(), 1u);
+  EXPECT_EQ(link_.sent[0].command, 59);
+  EXPECT_EQ(link_.sent[0].data,
+            "<proposal_id>40</proposal_id><client_id>2</client_id><responsible>Claire</responsible><jobs>"
+            "<job><id1>1</id1><id2>11</id2><amount>85</amount><vat>20</vat><details>Audit</details><num>3</num>"
+            "<discount_type>0</discount_type><discount_value>0</discount_value></job></jobs>");
+  // The store keeps its lines until the service answers.
+  ASSERT_NE(screen.Selected(), nullptr);
+  EXPECT_EQ(screen.Selected()->jobs[0]->num, 2);
 }
 
 }  // namespace
