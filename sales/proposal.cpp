@@ -7,6 +7,7 @@
 #include <QSpinBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -159,22 +160,17 @@ TfrmProposal::TfrmProposal(ShellServices& shell)
   statusDialog->setWindowModality(Qt::WindowModal);
 
   // The keys of the commands, where the user picks a proposal: the tree and
-  // the list. The wizard's and editor's fields keep their own keys.
-  const struct {
-    QAction* action;
-    QKeySequence key;
-  } keys[] = {{tbCreate, QKeySequence(Qt::Key_Insert)},
-              {tbModify, QKeySequence(Qt::Key_F2)},
-              {tbDelete, QKeySequence(QKeySequence::Delete)},
-              {tbDublicate, QKeySequence(Qt::CTRL | Qt::Key_D)},
-              {tbStatus, QKeySequence(Qt::CTRL | Qt::Key_T)},
-              {tbPDFShow, QKeySequence(Qt::CTRL | Qt::Key_P)}};
-  for (const auto& k : keys) {
-    k.action->setShortcut(k.key);
-    k.action->setShortcutContext(Qt::WidgetShortcut);
-    view->addAction(k.action);
-    TreeView1->addAction(k.action);
-  }
+  // the list. Read from their key presses rather than as window shortcuts,
+  // so that they hold whether the window is active or not; the wizard's and
+  // editor's fields keep their own keys.
+  keys_ = {{tbCreate, QKeySequence(Qt::Key_Insert)},
+           {tbModify, QKeySequence(Qt::Key_F2)},
+           {tbDelete, QKeySequence(Qt::Key_Delete)},
+           {tbDublicate, QKeySequence(Qt::CTRL | Qt::Key_D)},
+           {tbStatus, QKeySequence(Qt::CTRL | Qt::Key_T)},
+           {tbPDFShow, QKeySequence(Qt::CTRL | Qt::Key_P)}};
+  view->installEventFilter(this);
+  TreeView1->installEventFilter(this);
   setTabOrder(TreeView1, view);
   // Escape leaves the wizard or the editor as its toolbar button does; what
   // was typed in the wizard is cleared only when a new proposal starts.
@@ -208,6 +204,19 @@ TfrmProposal::TfrmProposal(ShellServices& shell)
   SetEditMode(0);
 }
 
+bool TfrmProposal::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || (watched != listView() && watched != TreeView1))
+    return TfrmBase::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const QKeySequence pressed(key->keyCombination());
+  for (const auto& [action, sequence] : keys_) {
+    if (sequence != pressed) continue;
+    if (action->isEnabled()) action->trigger();
+    return true;
+  }
+  return TfrmBase::eventFilter(watched, event);
+}
+
 ScreenHost* TfrmProposal::Host() const { return dynamic_cast<ScreenHost*>(shell_.window()); }
 
 void TfrmProposal::ApplyLanguage(int languageIndex) {
@@ -220,7 +229,9 @@ void TfrmProposal::ApplyLanguage(int languageIndex) {
   } hints[] = {{tbCreate, hintCreate}, {tbPDFShow, hintPdf},       {tbDublicate, hintDuplicate},
                {tbModify, hintModify}, {tbDelete, hintDelete},     {tbStatus, hintStatus}};
   for (const auto& h : hints) {
-    const QString key = h.action->shortcut().toString(QKeySequence::NativeText);
+    QString key;
+    for (const auto& [action, sequence] : keys_)
+      if (action == h.action) key = sequence.toString(QKeySequence::NativeText);
     h.action->setText(tr(h.hint));
     h.action->setToolTip(tr(h.hint) + (key.isEmpty() ? QString() : QStringLiteral(" (") + key + QLatin1Char(')')));
     if (QWidget* button = ToolBar1->widgetForAction(h.action)) button->setAccessibleName(tr(h.hint));

@@ -4,7 +4,11 @@
 // the selected one beside the list, and over the list the wizard of a new
 // proposal or the editor of a provisional one; duplicate, delete and the
 // status changes the statuses allow.
+#include <QKeySequence>
 #include <QString>
+
+#include <utility>
+#include <vector>
 
 #include "protocol/vesk_types.h"
 #include "shell/baseForm.h"
@@ -72,6 +76,9 @@ class TfrmProposal : public TfrmBase {
   TfrmProposalStatusDlg* statusDialog;
   PdfViewer* viewer() const { return viewer_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void SetEditMode(int mode);
   void UpdateButtons();
@@ -79,6 +86,7 @@ class TfrmProposal : public TfrmBase {
   class ScreenHost* Host() const;
 
   RecordList<TProposal> rows_;
+  std::vector<std::pair<QAction*, QKeySequence>> keys_;
   QStackedWidget* centre_ = nullptr;
   QStackedWidget* mainStack_ = nullptr;
   PdfViewer* viewer_ = nullptr;

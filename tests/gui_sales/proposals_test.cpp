@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -163,6 +164,35 @@ TEST_F(ProposalScreen, SentProposalIsRefusedThroughTheStatusDialog) {
   ASSERT_EQ(link_.sent.size(), 1u);
   EXPECT_EQ(link_.sent[0].command, 53);
   EXPECT_EQ(link_.sent[0].data, "<proposal_id>40</proposal_id><status>3</status>");
+}
+
+TEST_F(ProposalScreen, DeleteAndDuplicateFromTheKeyboardOnlyAfterYes) {
+  TfrmProposal& screen = Open(ProposalRowXml(40, 2, 0, "17"));
+  ASSERT_TRUE(screen.SelectRowId(40));
+  QTableView* list = screen.listView();
+  list->setFocus();
+  struct Case {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    bool yes;
+    int command;
+  };
+  const Case cases[] = {{Qt::Key_Delete, Qt::NoModifier, false, 0},
+                        {Qt::Key_Delete, Qt::NoModifier, true, 52},
+                        {Qt::Key_D, Qt::ControlModifier, true, 58}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    link_.sent.clear();
+    confirmAnswer_ = c.yes;
+    QTest::keyClick(list, static_cast<Qt::Key>(c.key), c.modifiers);
+    if (c.command == 0) {
+      EXPECT_TRUE(link_.sent.empty());
+      continue;
+    }
+    ASSERT_EQ(link_.sent.size(), 1u);
+    EXPECT_EQ(link_.sent[0].command, c.command);
+    EXPECT_EQ(link_.sent[0].data, "<proposal_id>40</proposal_id>");
+  }
 }
 
 TEST_F(ProposalScreen, EditorSendsTheChangedLinesOfAProvisionalProposal) {
