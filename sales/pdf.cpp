@@ -150,6 +150,10 @@ class PageDrawer {
     }
 
     Text(9, kLowerLabelY, doc_.lowerLabel, SansFont(9, true));
+    // A reader of a loose sheet knows where it belongs.
+    if (doc_.pages > 1)
+      Text(kTableRight, kLowerLabelY, "Page " + std::to_string(page + 1) + " / " + std::to_string(doc_.pages),
+           SansFont(8), 100, Qt::AlignRight);
   }
 
   void Footer(QPointF origin) {
@@ -183,7 +187,7 @@ class PageDrawer {
     Text(kTotalsAmountRight, totals.ttcY, FormatFixed2(totals.ttc), SansFont(9, true), 100, Qt::AlignRight);
 
     p_.setPen(QPen(Qt::black, 0.75));
-    Line(-kPrintMarginLeft, 118, kPrintPageWidth - kPrintMarginLeft, 118);
+    Line(0, 118, kContentWidth, 118);
     p_.setPen(QPen(Qt::black, 0.5));
     Text(0, 123, doc_.companyLine1, SansFont(8), kContentWidth, Qt::AlignHCenter);
     Text(0, 134, doc_.companyLine2, SansFont(8), kContentWidth, Qt::AlignHCenter);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "protocol/vdate.h"
+#include "tests/sales/printSubscriber.h"
 #include "tests/support/storeBuilder.h"
 
 namespace velmora {
@@ -27,21 +28,7 @@ JobList Lines(std::initializer_list<TProposalJob> lines) {
   return list;
 }
 
-TSubscriber Subscriber() {
-  TSubscriber s;
-  s.id = 5;
-  s.legalname = "Atelier Morel";
-  s.address1 = "4 rue des Lilas";
-  s.postalcode = "69003";
-  s.town = "Lyon";
-  s.phone = "04 78 00 00 00";
-  s.company_legal_type = 2;
-  s.capital = 7500;
-  s.siret = "123 456 789 00012";
-  s.vat_num = "FR12123456789";
-  s.origin_of_vat = 1;
-  return s;
-}
+TSubscriber Subscriber() { return testing::PrintSubscriber(); }
 
 TEST(PrintPageCount, SixteenGridRowsAPage) {
   const struct {
