@@ -40,7 +40,6 @@
 #include "shell/updateRules.h"
 #include "shell/warnings.h"
 #include "shell/whatsNew.h"
-#include "tools/galleryPrint.h"
 
 namespace velmora {
 namespace {
@@ -201,8 +200,8 @@ bool ScreenGallery::Run(QStringList& problems) {
         }
         if (!catalogueStatesDone && login.kind == kSubscriberKind)
           catalogueStatesDone = CatalogueStates(Utf8(login.login));
-        if (!printedPagesDone && login.kind == kSubscriberKind) {
-          ShootPrintedPages(w.store(), LocalDataFolder(), options_.outDir, Utf8(login.login), written_, problems_);
+        if (!printedPagesDone && login.kind == kSubscriberKind && options_.printedPages) {
+          options_.printedPages(w.store(), Utf8(login.login), written_, problems_);
           printedPagesDone = true;
         }
         w.Logout();
