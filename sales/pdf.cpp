@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -13,6 +14,7 @@
 #include <QRectF>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -68,6 +70,7 @@ constexpr double kTableLeft = 2.0;
 constexpr double kTableRight = 533.0;  // the totals box's right edge
 constexpr double kDesignationX = 10.0;
 constexpr double kDesignationWidth = 268.0;
+constexpr double kPageNumberWidth = 60.0;
 
 // The totals box's figures: amounts end at one edge, the rates at the box's.
 constexpr double kTotalsBoxX = 310.0;
@@ -97,6 +100,19 @@ class PageDrawer {
     p_.drawText(QRectF(origin_.x() + left, origin_.y() + y, w, height), flags, Q(text));
   }
 
+  // One line that must stay whole and inside its width (the company's
+  // identity, the labels): a longer text is set smaller rather than cut or
+  // run off the page.
+  void FittedText(double x, double y, std::string_view text, QFont font, double width,
+                  Qt::Alignment align = Qt::AlignLeft) {
+    if (text.empty()) return;
+    constexpr double kSmallestPoints = 5.0;
+    const double advance = QFontMetricsF(font, p_.device()).horizontalAdvance(Q(text));
+    if (advance > width)
+      font.setPointSizeF(std::max(kSmallestPoints, font.pointSizeF() * width / advance * 0.98));
+    Text(x, y, text, font, width, align);
+  }
+
   void Rect(double x, double y, double w, double h) {
     p_.drawRect(QRectF(origin_.x() + x, origin_.y() + y, w, h));
   }
@@ -122,7 +138,7 @@ class PageDrawer {
 
   void Body(QPointF origin, int page) {
     origin_ = origin;
-    Text(9, kUpperLabelY, doc_.upperLabel, SansFont(12, true));
+    FittedText(9, kUpperLabelY, doc_.upperLabel, SansFont(12, true), kTableRight - 9);
     Rect(kTableLeft, kTableTop, kTableRight - kTableLeft, kTableBottom - kTableTop);
 
     const std::vector<PrintColumn> columns = PrintColumns(doc_.withDiscount);
@@ -149,11 +165,11 @@ class PageDrawer {
       for (const PrintColumn& c : columns) Text(c.valueX, y, cells[c.source], SansFont(8), 60);
     }
 
-    Text(9, kLowerLabelY, doc_.lowerLabel, SansFont(9, true));
+    FittedText(9, kLowerLabelY, doc_.lowerLabel, SansFont(9, true), kTableRight - 9 - kPageNumberWidth);
     // A reader of a loose sheet knows where it belongs.
     if (doc_.pages > 1)
       Text(kTableRight, kLowerLabelY, "Page " + std::to_string(page + 1) + " / " + std::to_string(doc_.pages),
-           SansFont(8), 100, Qt::AlignRight);
+           SansFont(8), kPageNumberWidth, Qt::AlignRight);
   }
 
   void Footer(QPointF origin) {
@@ -189,8 +205,8 @@ class PageDrawer {
     p_.setPen(QPen(Qt::black, 0.75));
     Line(0, 118, kContentWidth, 118);
     p_.setPen(QPen(Qt::black, 0.5));
-    Text(0, 123, doc_.companyLine1, SansFont(8), kContentWidth, Qt::AlignHCenter);
-    Text(0, 134, doc_.companyLine2, SansFont(8), kContentWidth, Qt::AlignHCenter);
+    FittedText(0, 123, doc_.companyLine1, SansFont(8), kContentWidth, Qt::AlignHCenter);
+    FittedText(0, 134, doc_.companyLine2, SansFont(8), kContentWidth, Qt::AlignHCenter);
   }
 
   QPainter& p_;

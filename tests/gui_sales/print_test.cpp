@@ -198,6 +198,27 @@ TEST_F(PrintPdf, ProposalPaidOnReceiptWithoutDiscount) {
   for (const char* text : {"Remise", "En votre aimable", "Facture"}) EXPECT_FALSE(pdf.Has(0, text)) << text;
 }
 
+TEST_F(PrintPdf, LongIdentityAndLabelsStayOnThePage) {
+  TSubscriber& s = store_.currentSubscriber;
+  s.legalname = "Société coopérative des artisans boulangers réunis";
+  s.address1 = "Zone artisanale des Quatre Chemins, bâtiment C";
+  s.fax = "04 78 00 00 01";
+  s.website = "www.artisans-boulangers-reunis.example.fr";
+  TInvoice invoice = Invoice(Lines(1, 10.0, {20.0}));
+  invoice.ex1 = "Travaux de rénovation complète du fournil, de la chambre de pousse et du laboratoire";
+  invoice.ex2 = std::string(40, 'x') + " " + std::string(40, 'y') + " " + std::string(40, 'z');
+  const auto file = Path("7.pdf");
+  ASSERT_TRUE(Print(file, nullptr, &invoice));
+  QPdfDocument doc;
+  ASSERT_EQ(doc.load(QString::fromStdU16String(file.u16string())), QPdfDocument::Error::None);
+  const QPdfSelection all = doc.getAllText(0);
+  EXPECT_TRUE(all.text().contains(QStringLiteral("www.artisans-boulangers-reunis.example.fr")));
+  EXPECT_TRUE(all.text().contains(QStringLiteral("laboratoire")));
+  const QRectF bounds = all.boundingRectangle();
+  EXPECT_GE(bounds.left(), 14.0);
+  EXPECT_LE(bounds.right(), doc.pagePointSize(0).width() - 14.0);
+}
+
 TEST_F(PrintPdf, FailedPrintLeavesTheEarlierFile) {
   const auto file = Path("7.pdf");
   { std::ofstream(file) << "earlier"; }
@@ -270,6 +291,13 @@ TEST_F(PrintPdf, LogoDrawnAtTheTopLeftOnlyWhenTheSubscriberHasOne) {
     }
     EXPECT_GT(outside.green(), 200) << "logo larger than its natural size";
   }
+
+  // A damaged logo is left out; the document still prints.
+  { std::ofstream(Path("logo5.jpg"), std::ios::binary | std::ios::trunc) << "\xFF\xD8 not a picture"; }
+  store_.currentSubscriber.logo = true;
+  std::string error;
+  EXPECT_TRUE(Print(Path("7.pdf"), nullptr, &invoice, &error)) << error;
+  EXPECT_EQ(Read(Path("7.pdf")).pages, 1);
 }
 
 }  // namespace
