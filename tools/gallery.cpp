@@ -189,7 +189,7 @@ bool ScreenGallery::Run(QStringList& problems) {
       w.show();
       w.setWindowState(Qt::WindowNoState);
       LoginStates();
-      bool windowStatesDone = false, catalogueStatesDone = false;
+      bool windowStatesDone = false, catalogueStatesDone = false, printedPagesDone = false;
       for (const GalleryLogin& login : options_.logins) {
         if (!SignIn(login)) continue;
         const bool main = IsEnglishLogin(login);
@@ -200,6 +200,10 @@ bool ScreenGallery::Run(QStringList& problems) {
         }
         if (!catalogueStatesDone && login.kind == kSubscriberKind)
           catalogueStatesDone = CatalogueStates(Utf8(login.login));
+        if (!printedPagesDone && login.kind == kSubscriberKind && options_.printedPages) {
+          options_.printedPages(w.store(), Utf8(login.login), written_, problems_);
+          printedPagesDone = true;
+        }
         w.Logout();
         Settle();
       }

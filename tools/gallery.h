@@ -19,6 +19,7 @@ class QWidget;
 namespace velmora {
 
 class MemoryDisplayedVersionStore;
+class Store;
 class TfrmBase;
 class TfrmMain;
 
@@ -41,6 +42,9 @@ struct GalleryOptions {
   std::vector<std::string> englishLogins;
   int width = 1280;
   int height = 720;
+  // Pictures of the printed documents of the first subscriber signed in,
+  // named after its login; none when the program cannot print.
+  std::function<void(const Store&, const QString& login, QStringList& written, QStringList& problems)> printedPages;
 };
 
 class ScreenGallery {

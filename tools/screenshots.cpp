@@ -9,7 +9,9 @@
 #include <fstream>
 #include <string>
 
+#include "shell/folders.h"
 #include "tools/gallery.h"
+#include "tools/galleryPrint.h"
 
 namespace {
 
@@ -69,6 +71,10 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  options.printedPages = [out = options.outDir](const velmora::Store& store, const QString& login,
+                                                QStringList& written, QStringList& problems) {
+    velmora::ShootPrintedPages(store, velmora::LocalDataFolder(), out, login, written, problems);
+  };
   velmora::ScreenGallery gallery(options);
   QStringList problems;
   const bool ok = gallery.Run(problems);
