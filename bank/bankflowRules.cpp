@@ -353,6 +353,75 @@ int WriteBankflowSheet(WorkbookWriter& book, const std::vector<const TBankflow*>
   return row - 1;
 }
 
+namespace {
+
+std::string Fixed2(double x) { return x != 0 ? BalanceText(x) : std::string(); }
+
+void AddDocument(const Store& store, const TScandoc& doc, MatchingPreviewRows& rows) {
+  rows.documents.push_back(
+      {std::to_string(doc.number), doc.name, "", BalanceText(MatchedSumOfDocument(store, doc.id))});
+  for (const auto& entry : store.journalList) {
+    if (entry->scandoc_id != doc.id) continue;
+    rows.journal.push_back({BankDateText(entry->date), std::to_string(doc.number), Fixed2(entry->debit),
+                            Fixed2(entry->credit), entry->label, entry->acc});
+  }
+}
+
+void AddBankLine(const TBankflow& line, MatchingPreviewRows& rows) {
+  rows.bankLines.push_back({BankDateText(line.date1), Fixed2(line.debit), Fixed2(line.credit), line.label});
+}
+
+const TBankflow* FindBankLine(const Store& store, int id) {
+  for (const auto& line : store.bankflowList)
+    if (line->id == id) return line.get();
+  return nullptr;
+}
+
+void AddDocumentsOfBankLine(const Store& store, int bankflowId, MatchingPreviewRows& rows) {
+  std::vector<int> seen;
+  for (const auto& link : store.matchLineList) {
+    if (link->bankflow_id != bankflowId) continue;
+    if (std::find(seen.begin(), seen.end(), link->scandoc_id) != seen.end()) continue;
+    seen.push_back(link->scandoc_id);
+    if (const TScandoc* doc = store.FindScandoc(link->scandoc_id)) AddDocument(store, *doc, rows);
+  }
+}
+
+}  // namespace
+
+double MatchedSumOfDocument(const Store& store, int scandocId) {
+  double sum = 0;
+  for (const auto& link : store.matchLineList)
+    if (link->scandoc_id == scandocId) sum += link->credit - link->debit;
+  return sum;
+}
+
+MatchingPreviewRows MatchingPreviewForBankLine(const Store& store, int bankflowId) {
+  MatchingPreviewRows rows;
+  AddDocumentsOfBankLine(store, bankflowId, rows);
+  if (const TBankflow* line = FindBankLine(store, bankflowId)) AddBankLine(*line, rows);
+  return rows;
+}
+
+MatchingPreviewRows MatchingPreviewForDocument(const Store& store, int scandocId) {
+  MatchingPreviewRows rows;
+  const TScandoc* doc = store.FindScandoc(scandocId);
+  if (doc == nullptr) return rows;
+  std::vector<const TBankflow*> lines;
+  for (const auto& link : store.matchLineList) {
+    if (link->scandoc_id != scandocId) continue;
+    const TBankflow* line = FindBankLine(store, link->bankflow_id);
+    if (line != nullptr && std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+  }
+  if (lines.empty()) {
+    AddDocument(store, *doc, rows);
+    return rows;
+  }
+  for (const TBankflow* line : lines) AddBankLine(*line, rows);
+  AddDocumentsOfBankLine(store, lines.front()->id, rows);
+  return rows;
+}
+
 std::vector<const TBankflow*> StoreBankLines(const Store& store) {
   std::vector<const TBankflow*> lines;
   lines.reserve(store.bankflowList.size());

@@ -156,6 +156,26 @@ std::string BankflowCommentData(int id, const std::string& comment);
 int WriteBankflowSheet(WorkbookWriter& book, const std::vector<const TBankflow*>& lines,
                        const TFiscalPeriod& period);
 
+// --- the matching preview ---
+
+// What matching ties together around one document or one bank line, as the
+// preview's three lists show it: documents (number, name, envelope,
+// amount), bank lines (date, debit, credit, label) and the documents'
+// journal entries (date, document number, debit, credit, label, account).
+struct MatchingPreviewRows {
+  std::vector<std::vector<std::string>> documents;
+  std::vector<std::vector<std::string>> bankLines;
+  std::vector<std::vector<std::string>> journal;
+};
+// The documents tied to the bank line with their journal entries, then the
+// line itself.
+MatchingPreviewRows MatchingPreviewForBankLine(const Store& store, int bankflowId);
+// The bank lines tied to the document, the documents tied to the first of
+// them with their journal entries; the document alone when none is tied.
+MatchingPreviewRows MatchingPreviewForDocument(const Store& store, int scandocId);
+// credit - debit over the document's links.
+double MatchedSumOfDocument(const Store& store, int scandocId);
+
 // Every line of the store's bank list, in store order.
 std::vector<const TBankflow*> StoreBankLines(const Store& store);
 

@@ -8,6 +8,7 @@
 
 #include "bank/bankflowRules.h"
 #include "platform/workbook.h"
+#include "protocol/store.h"
 
 namespace velmora {
 namespace {
@@ -265,6 +266,55 @@ TEST_F(BankPeriod, ExportWritesThePeriodLinesFromRowTwo) {
   EXPECT_EQ(s.At(3, 7).text, "note");
   EXPECT_EQ(s.At(2, 2).kind, Cell::Date);
   EXPECT_TRUE(book.FirstError().empty());
+}
+
+TEST(MatchingPreview, BankLineShowsItsDocumentsAndTheirJournal) {
+  Store store;
+  for (int id : {5, 6}) {
+    auto doc = std::make_unique<TScandoc>();
+    doc->id = id;
+    doc->number = 100 + id;
+    doc->name = "Facture " + std::to_string(id);
+    store.AddScandoc(std::move(doc));
+  }
+  auto line = std::make_unique<TBankflow>();
+  line->id = 9;
+  line->date1 = EncodeDate(2012, 6, 1);
+  line->debit = 120;
+  line->label = "EDF";
+  store.bankflowList.push_back(std::move(line));
+  auto link = [&](int doc, int bank, double debit) {
+    auto m = std::make_unique<TMatchLine>();
+    m->scandoc_id = doc;
+    m->bankflow_id = bank;
+    m->debit = debit;
+    store.matchLineList.push_back(std::move(m));
+  };
+  link(5, 9, 100);
+  link(5, 9, 20);
+  link(77, 9, 1);  // unknown document: left out
+  auto entry = std::make_unique<TJournal>();
+  entry->scandoc_id = 5;
+  entry->date = EncodeDate(2012, 5, 28);
+  entry->debit = 120;
+  entry->label = "EDF mai";
+  entry->acc = "606100";
+  store.journalList.push_back(std::move(entry));
+
+  MatchingPreviewRows rows = MatchingPreviewForBankLine(store, 9);
+  ASSERT_EQ(rows.documents.size(), 1u);
+  EXPECT_EQ(rows.documents[0], (std::vector<std::string>{"105", "Facture 5", "", "-120.00"}));
+  ASSERT_EQ(rows.bankLines.size(), 1u);
+  EXPECT_EQ(rows.bankLines[0], (std::vector<std::string>{"01/06/2012", "120.00", "", "EDF"}));
+  ASSERT_EQ(rows.journal.size(), 1u);
+  EXPECT_EQ(rows.journal[0], (std::vector<std::string>{"28/05/2012", "105", "120.00", "", "EDF mai", "606100"}));
+
+  rows = MatchingPreviewForDocument(store, 6);  // not matched: alone
+  EXPECT_EQ(rows.documents.size(), 1u);
+  EXPECT_TRUE(rows.bankLines.empty());
+  rows = MatchingPreviewForDocument(store, 5);
+  EXPECT_EQ(rows.bankLines.size(), 1u);
+  EXPECT_EQ(rows.documents.size(), 1u);
 }
 
 }  // namespace
