@@ -160,11 +160,15 @@ class BankRowDelegate : public QStyledItemDelegate {
   const RecordList<TBankflow>& rows_;
 };
 
-QChartView* NewChart(QWidget* parent, const char* name) {
+QChart* EmptyChart() {
   auto* chart = new QChart;
   chart->setMargins(QMargins(2, 2, 2, 2));
   chart->legend()->setAlignment(Qt::AlignBottom);
-  auto* view = new QChartView(chart, parent);
+  return chart;
+}
+
+QChartView* NewChart(QWidget* parent, const char* name) {
+  auto* view = new QChartView(EmptyChart(), parent);
   view->setObjectName(QString::fromLatin1(name));
   view->setRenderHint(QPainter::Antialiasing);
   view->setMinimumHeight(120);
@@ -172,12 +176,13 @@ QChartView* NewChart(QWidget* parent, const char* name) {
   return view;
 }
 
-void ClearChart(QChart* chart) {
-  chart->removeAllSeries();
-  for (QAbstractAxis* axis : chart->axes()) {
-    chart->removeAxis(axis);
-    delete axis;
-  }
+// A new chart each time: axes taken off a chart in place leave their
+// labels drawn until the scene is laid out again.
+QChart* ClearChart(QChartView* view) {
+  QChart* old = view->chart();
+  view->setChart(EmptyChart());
+  delete old;
+  return view->chart();
 }
 
 QString Figure(double x) { return Q(FormatAmount(2, x)); }
@@ -187,9 +192,9 @@ QString Figure(double x) { return Q(FormatAmount(2, x)); }
 TfrmBankflow::TfrmBankflow(ShellServices& shell)
     : TfrmBase(shell),
       rows_(shell.store().bankflowList,
-            {Column(kColSource, "source", msgBankSource, 60), Column(kColDate, "date", msgOperationDate, 80),
+            {Column(kColSource, "source", msgBankSource, 60), Column(kColDate, "date", msgOperationDate, 115),
              Column(kColDebit, "debit", msgDebit, 80), Column(kColCredit, "credit", msgCredit, 80),
-             Column(kColLabel, "label", msgLabel, 260), Column(kColMatching, "matching", msgMatchingStatus, 80),
+             Column(kColLabel, "label", msgLabel, 260), Column(kColMatching, "matching", msgMatchingStatus, 110),
              Column(kColComment, "comment", msgBankComment, 200)},
             [](const TBankflow&) { return false; }) {
   setObjectName(QStringLiteral("frmBankflow"));
@@ -245,7 +250,10 @@ TfrmBankflow::TfrmBankflow(ShellServices& shell)
   Treeview1 = new QTreeWidget(splitter);
   Treeview1->setObjectName(QStringLiteral("Treeview1"));
   Treeview1->setHeaderHidden(true);
-  Treeview1->setMinimumWidth(240);
+  Treeview1->setMinimumWidth(300);
+  // Long period captions scroll rather than being cut.
+  Treeview1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  Treeview1->header()->setStretchLastSection(false);
   Treeview1->setItemDelegate(new HtmlTreeDelegate(Treeview1));
   connect(Treeview1, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* current, QTreeWidgetItem*) { TreeView1Change(current); });
@@ -295,7 +303,7 @@ TfrmBankflow::TfrmBankflow(ShellServices& shell)
   splitter->setStretchFactor(0, 0);
   splitter->setStretchFactor(1, 3);
   splitter->setStretchFactor(2, 2);
-  splitter->setSizes({250, 620, 420});
+  splitter->setSizes({300, 600, 380});
 
   auto* main = new QVBoxLayout(this);
   main->setContentsMargins(0, 0, 0, 0);
@@ -333,12 +341,6 @@ bool TfrmBankflow::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return TfrmBase::eventFilter(watched, event);
-}
-
-void TfrmBankflow::resizeEvent(QResizeEvent* event) {
-  TfrmBase::resizeEvent(event);
-  // The bars take the upper half, the balance line the rest.
-  if (pnlChart) Chart1->setFixedHeight(std::max(120, pnlChart->height() / 2));
 }
 
 void TfrmBankflow::ApplyLanguage(int languageIndex) {
@@ -412,8 +414,8 @@ void TfrmBankflow::ReloadView() {
   rows_.SetFilter([](const TBankflow&) { return false; });
   FillList();
   chart_ = {};
-  ClearChart(Chart1->chart());
-  ClearChart(Chart2->chart());
+  ClearChart(Chart1);
+  ClearChart(Chart2);
   BuildBalanceTree();
   if (month != -1) {
     SelectMonth(month);
@@ -480,10 +482,8 @@ void TfrmBankflow::FillLines(int month) {
 
 void TfrmBankflow::ShowChart(bool period) {
   const int lang = LanguageIndex();
-  QChart* bars = Chart1->chart();
-  QChart* line = Chart2->chart();
-  ClearChart(bars);
-  ClearChart(line);
+  QChart* bars = ClearChart(Chart1);
+  QChart* line = ClearChart(Chart2);
   auto* credit = new QBarSet(Q(kSeriesCredit[lang]));
   credit->setColor(QColor(0, 128, 255));
   auto* debit = new QBarSet(Q(kSeriesDebit[lang]));
@@ -504,8 +504,8 @@ void TfrmBankflow::ShowChart(bool period) {
     *debit << chart_.debit[i];
     const double x = period ? static_cast<double>(i) : static_cast<double>(key);
     balance->append(x, chart_.balance[i]);
-    low = std::min({low, chart_.credit[i], chart_.debit[i], chart_.balance[i]});
-    high = std::max({high, chart_.credit[i], chart_.debit[i], chart_.balance[i]});
+    low = std::min({low, chart_.credit[i], chart_.debit[i]});
+    high = std::max({high, chart_.credit[i], chart_.debit[i]});
     spoken += label + QStringLiteral(": ") + Figure(chart_.credit[i]) + QStringLiteral(" / ") +
               Figure(chart_.debit[i]) + QStringLiteral(" / ") + Figure(chart_.balance[i]) + QStringLiteral("; ");
   }
@@ -516,10 +516,17 @@ void TfrmBankflow::ShowChart(bool period) {
   bars->setTitle(Q(kChartBars[lang]));
   auto* x = new QBarCategoryAxis;
   x->append(labels);
+  QFont small = x->labelsFont();
+  small.setPointSizeF(small.pointSizeF() * 0.8);
+  x->setLabelsFont(small);
+  // Thirteen month names fit upright; a month's days are read on the
+  // balance line's axis below.
+  x->setLabelsAngle(-90);
+  x->setLabelsVisible(period);
   auto* y = new QValueAxis;
   y->setLabelFormat(QStringLiteral("%.0f"));
-  y->setRange(std::min(0.0, low), high > low ? high : low + 1);
-  y->applyNiceNumbers();
+  y->setRange(std::min(0.0, low), high > low ? high * 1.05 : low + 1);
+  y->setTickCount(6);
   bars->addAxis(x, Qt::AlignBottom);
   bars->addAxis(y, Qt::AlignLeft);
   series->attachAxis(x);
@@ -529,22 +536,27 @@ void TfrmBankflow::ShowChart(bool period) {
   line->setTitle(Q(kChartBalance[lang]));
   line->legend()->hide();
   auto* lx = new QValueAxis;
-  lx->setLabelFormat(QStringLiteral("%d"));
+  lx->setLabelFormat(QStringLiteral("%.0f"));
   if (period) {
     lx->setRange(0, 12);
     lx->setTickCount(13);
   } else {
     lx->setRange(1, std::max<double>(2, static_cast<double>(chart_.keys.size())));
+    lx->setTickType(QValueAxis::TicksDynamic);
+    lx->setTickAnchor(1);
+    lx->setTickInterval(5);
   }
   auto* ly = new QValueAxis;
   ly->setLabelFormat(QStringLiteral("%.0f"));
-  double bl = 0, bh = 0;
+  double bl = chart_.balance.empty() ? 0 : chart_.balance.front();
+  double bh = bl;
   for (double v : chart_.balance) {
     bl = std::min(bl, v);
     bh = std::max(bh, v);
   }
-  ly->setRange(bl, bh > bl ? bh : bl + 1);
-  ly->applyNiceNumbers();
+  const double pad = std::max(1.0, (bh - bl) * 0.05);
+  ly->setRange(bl - pad, bh + pad);
+  ly->setTickCount(6);
   line->addAxis(lx, Qt::AlignBottom);
   line->addAxis(ly, Qt::AlignLeft);
   balance->attachAxis(lx);

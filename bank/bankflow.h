@@ -86,7 +86,6 @@ class TfrmBankflow : public TfrmBase {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void BuildBalanceTree();

@@ -40,7 +40,11 @@ TfrmEditCommentDlg::TfrmEditCommentDlg(ShellServices* shell, QWidget* parent, Se
   buttons->addStretch(1);
   buttons->addWidget(OKBtn);
   buttons->addWidget(CancelBtn);
+  auto* caption = new QLabel(this);
+  caption->setObjectName(QStringLiteral("lblCaption"));
+  caption->setBuddy(Edit1);
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(caption);
   layout->addWidget(Edit1);
   layout->addWidget(messageLabel());
   layout->addLayout(buttons);
@@ -49,6 +53,7 @@ TfrmEditCommentDlg::TfrmEditCommentDlg(ShellServices* shell, QWidget* parent, Se
 
 void TfrmEditCommentDlg::ApplyLanguage(int languageIndex) {
   setWindowTitle(Q(kCaption[languageIndex]));
+  if (auto* caption = findChild<QLabel*>(QStringLiteral("lblCaption"))) caption->setText(Q(kCaption[languageIndex]));
   Edit1->setAccessibleName(Q(kCaption[languageIndex]));
   OKBtn->setAccessibleName(QStringLiteral("OK"));
   CancelBtn->setText(Q(kCancel[languageIndex]));
