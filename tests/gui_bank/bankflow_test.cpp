@@ -1,6 +1,8 @@
 // The bank-lines screen in the window, on canned answers: months browsed
 // from the keyboard, deletes refused or confirmed, a comment sent and applied
 // once accepted, the lines exported.
+#include <cmath>
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -13,6 +15,8 @@
 #include "bank/editCommentDlg.h"
 #include "platform/workbook.h"
 #include "protocol/store.h"
+#include "shell/ribbon.h"
+#include "shell/ribbonRules.h"
 #include "tests/support/shellFixture.h"
 
 namespace velmora::testing {
@@ -168,6 +172,39 @@ TEST_F(BankScreen, ExportWritesTheWorkbookWhole) {
 
   EXPECT_FALSE(screen.ExportToSpreadsheet(dir.filePath(QStringLiteral("absent/banque.xlsx"))));
   EXPECT_TRUE(messages_.back().startsWith(QStringLiteral("L'export a échoué")));
+}
+
+// Over HTTP against the demo service: the ribbon opens the screen and the
+// seeded year reads month by month, the last month-end balance being the
+// opening balance plus every line of the period.
+using LiveBankScreen = LiveShellTest;
+
+TEST_F(LiveBankScreen, SeededYearReadsMonthByMonth) {
+  RegisterScreen(kScreenBankflow, [](ShellServices& s) { return new TfrmBankflow(s); });
+  TfrmMain& w = Start();
+  SignIn(QStringLiteral("menuiserie"), QStringLiteral("demo-abonne"));
+  w.ribbon()->setCurrentPage(kPageBanque);
+  w.ribbon()->button(QStringLiteral("btnBankflow"))->click();
+  auto* screen = static_cast<TfrmBankflow*>(w.screen(kScreenBankflow));
+  ASSERT_EQ(w.currentScreen(), screen);
+  const Store& store = w.store();
+  ASSERT_NE(store.currentFiscalPeriod, nullptr);
+
+  ASSERT_TRUE(screen->SelectMonth(0));
+  screen->FillLines(0);
+  ASSERT_GT(screen->RowCount(), 0);
+  double net = 0;
+  for (const auto& line : store.bankflowList)
+    if (InPeriod(*store.currentFiscalPeriod, line->date1)) net += std::fabs(line->credit) - std::fabs(line->debit);
+  EXPECT_NEAR(screen->chartFigures().balance.back(), screen->openingBalance() + net, 0.005);
+
+  int listed = 0;
+  for (int month = 1; month <= 12; ++month) {
+    screen->FillLines(month);
+    listed += screen->RowCount();
+  }
+  screen->FillLines(0);
+  EXPECT_EQ(listed, screen->RowCount());  // every line in exactly one month
 }
 
 }  // namespace
