@@ -13,11 +13,13 @@
 
 #include "bank/bankflow.h"
 #include "bank/editCommentDlg.h"
+#include "bank/matchingPreview.h"
 #include "platform/workbook.h"
 #include "protocol/store.h"
 #include "shell/ribbon.h"
 #include "shell/ribbonRules.h"
 #include "tests/support/shellFixture.h"
+#include "tests/support/storeBuilder.h"
 
 namespace velmora::testing {
 namespace {
@@ -156,6 +158,29 @@ TEST_F(BankScreen, NewLinesKeepTheChosenMonth) {
   ASSERT_EQ(screen.RowCount(), 1);
   EXPECT_EQ(screen.RowId(0), 7);
   EXPECT_EQ(screen.Treeview1->currentItem()->data(0, Qt::UserRole).toInt(), 11);
+
+  // New opening balances move every balance, on the same month.
+  const double before = screen.chartFigures().balance.back();
+  StoreBuilder(window_->store()).Post(90, "512100").Opening(90, 250, 0);
+  window_->NotifyDataChanged(kChangedInitialPosts, 0);
+  EXPECT_EQ(screen.selectedMonth(), 11);
+  EXPECT_DOUBLE_EQ(screen.openingBalance(), 250);
+  EXPECT_DOUBLE_EQ(screen.chartFigures().balance.back(), before + 250);
+}
+
+TEST_F(BankScreen, EnterOnAMatchedLineOpensItsMatching) {
+  TfrmBankflow& screen = Open(3);
+  GoToNode(screen, 2);
+  SelectRow(screen, 2);
+  EXPECT_FALSE(screen.tbMatchingPreview->isEnabled());
+  SelectRow(screen, 3);
+  EXPECT_TRUE(screen.tbMatchingPreview->isEnabled());
+  QTest::keyClick(screen.listView(), Qt::Key_Return);
+  TfrmMatcingPreview* preview = screen.matchingPreview();
+  ASSERT_TRUE(preview->isVisible());
+  ASSERT_EQ(preview->lwBankflow->topLevelItemCount(), 1);
+  EXPECT_EQ(preview->lwBankflow->topLevelItem(0)->text(3), QStringLiteral("EDF"));
+  preview->reject();
 }
 
 TEST_F(BankScreen, ExportWritesTheWorkbookWhole) {
