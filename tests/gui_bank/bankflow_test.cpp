@@ -1,6 +1,7 @@
 // The bank-lines screen in the window, on canned answers: months browsed
 // from the keyboard, deletes refused or confirmed, a comment sent and applied
 // once accepted, the lines exported.
+#include <algorithm>
 #include <cmath>
 
 #include <QLineEdit>
@@ -166,6 +167,33 @@ TEST_F(BankScreen, NewLinesKeepTheChosenMonth) {
   EXPECT_EQ(screen.selectedMonth(), 11);
   EXPECT_DOUBLE_EQ(screen.openingBalance(), 250);
   EXPECT_DOUBLE_EQ(screen.chartFigures().balance.back(), before + 250);
+}
+
+TEST_F(BankScreen, ListOrderIsTheComparatorsOrder) {
+  TfrmBankflow& screen = Open(3);
+  Store& store = window_->store();
+  Line(store, 8, EncodeDate(2012, 11, 3), 300, 0, 0, 0, "loyer");  // same debit and label as line 2, case aside
+  screen.Reload();
+  GoToNode(screen, 0);
+  std::vector<const TBankflow*> lines;
+  for (int row = 0; row < screen.RowCount(); ++row)
+    for (const auto& line : store.bankflowList)
+      if (line->id == screen.RowId(row)) lines.push_back(line.get());
+  for (int column : {kColDebit, kColLabel, kColSource}) {
+    SCOPED_TRACE(column);
+    for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+      screen.SetSortColumn(column, order);
+      std::vector<const TBankflow*> expected = lines;
+      std::sort(expected.begin(), expected.end(), [&](const TBankflow* a, const TBankflow* b) {
+        const int c = CompareBankflows(*a, *b, column, LanguageIndex());
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+      });
+      for (size_t i = 0; i < expected.size(); ++i) {
+        const QModelIndex index = screen.listModel()->index(static_cast<int>(i), 0);
+        EXPECT_EQ(screen.RowId(screen.SourceRow(index.row())), expected[i]->id) << i;
+      }
+    }
+  }
 }
 
 TEST_F(BankScreen, EnterOnAMatchedLineOpensItsMatching) {
