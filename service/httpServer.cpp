@@ -415,8 +415,8 @@ ServiceHttpServer::ServiceHttpServer(ServiceCore& core, bool logRequests, const 
     impl->Log(kCommandPath, reply, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   });
   srv.Post(kUpdatePath, [impl](const httplib::Request& req, httplib::Response& res) {
-    ServiceReply reply = impl->core.HandleUpdateDownload(req.get_param_value("login"),
-                                                         req.get_param_value("signature"));
+    ServiceReply reply = impl->core.HandleUpdateDownload(
+        req.get_param_value("login"), req.get_param_value("signature"), req.get_param_value("sig") == "1");
     impl->Send(res, reply);
     impl->Log(kUpdatePath, reply, 0);
   });

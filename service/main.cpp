@@ -29,6 +29,7 @@ const char* kUsage =
     "  --demo-manager-password P demo managers' password (default demo-gestion)\n"
     "  --demo-subscriber-password P  demo subscribers' password (default demo-abonne)\n"
     "  --demo-update FILE        announce build 206 and serve FILE as its update (checksum computed)\n"
+    "  --update-signing-key FILE Ed25519 private key (PEM, owner-only) that signs the served update\n"
     "  --quiet                   no request log\n";
 
 // The handler only raises a flag; a watcher thread stops the server, since
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     else if (a == "--demo-manager-password") value(demoPasswords.manager);
     else if (a == "--demo-subscriber-password") value(demoPasswords.subscriber);
     else if (a == "--demo-update") value(demoUpdate);
+    else if (a == "--update-signing-key") value(config.updateSigningKey);
     else if (a == "--quiet") quiet = true;
     else if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
@@ -88,6 +90,7 @@ int main(int argc, char** argv) {
     config.appVer = fromFile.appVer;
     config.appSum = fromFile.appSum;
     config.updateFile = fromFile.updateFile;
+    if (config.updateSigningKey.empty()) config.updateSigningKey = fromFile.updateSigningKey;
     config.maxUploadBytes = fromFile.maxUploadBytes;
     config.maxLogoBytes = fromFile.maxLogoBytes;
   }

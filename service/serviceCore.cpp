@@ -18,6 +18,7 @@
 #include "service/commands/commandTable.h"
 #include "service/recordTables.h"
 #include "service/schema.h"
+#include "service/updateSigner.h"
 
 namespace velmora {
 namespace fs = std::filesystem;
@@ -72,6 +73,10 @@ std::unique_ptr<ServiceCore> ServiceCore::Open(const ServiceConfig& input, std::
       return nullptr;
     }
     config.appSum = ToUpperHex(DigestHex(*bytes));
+  }
+  if (config.updateSignature.empty() && !config.updateSigningKey.empty() && !config.updateFile.empty()) {
+    config.updateSignature = SignUpdateFile(config.updateSigningKey, config.updateFile, error);
+    if (config.updateSignature.empty()) return nullptr;
   }
   std::unique_ptr<ServiceCore> core(new ServiceCore(config, *key));
   auto conn = core->pool_.Acquire();
@@ -291,7 +296,8 @@ void ServiceCore::NoteLoginResult(SqlConnection& conn, const std::string& login,
   }
 }
 
-ServiceReply ServiceCore::HandleUpdateDownload(std::string_view login, std::string_view signature) {
+ServiceReply ServiceCore::HandleUpdateDownload(std::string_view login, std::string_view signature,
+                                               bool wantSignature) {
   ServiceReply r;
   r.httpStatus = 403;
   r.contentType = "text/plain; charset=utf-8";
@@ -319,6 +325,16 @@ ServiceReply ServiceCore::HandleUpdateDownload(std::string_view login, std::stri
   if (config_.updateFile.empty()) {
     r.httpStatus = 404;
     r.body = "no update";
+    return r;
+  }
+  if (wantSignature) {
+    if (config_.updateSignature.empty()) {
+      r.httpStatus = 404;
+      r.body = "no signature";
+      return r;
+    }
+    r.httpStatus = 200;
+    r.body = config_.updateSignature;
     return r;
   }
   auto bytes = ReadFileBytes(config_.updateFile);
@@ -442,6 +458,7 @@ bool LoadServiceSettings(const std::string& path, ServiceConfig& config, std::st
     else if (key == "key_file") config.keyFile = value;
     else if (key == "app_sum") config.appSum = ToUpperHex(value);
     else if (key == "update_file") config.updateFile = value;
+    else if (key == "update_signing_key") config.updateSigningKey = value;
     else if (key == "app_ver") {
       if (!number(0, 1000000)) return false;
       config.appVer = static_cast<int>(n);

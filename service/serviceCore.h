@@ -24,13 +24,15 @@ struct ServiceConfig {
   int appVer = 205;      // the newest client build announced in <AppVer>
   std::string appSum;    // its installer's MD5 in <AppSum>; computed from updateFile when empty
   std::string updateFile;                      // served by /vesk/updateAppNewVer.php; "" = none
+  std::string updateSigningKey;  // PEM Ed25519 private key that signs updateFile at start-up; "" = unsigned
+  std::string updateSignature;   // updateFile's detached signature, hex; made from updateSigningKey when empty
   size_t maxUploadBytes = 20u * 1024u * 1024u;  // one uploaded PDF
   size_t maxLogoBytes = 1024u * 1024u;          // one uploaded logo
 };
 
 // Reads "name = value" lines (# starts a comment) into the config: db,
-// data_dir, key_file, app_ver, app_sum, update_file, max_upload_mb,
-// max_logo_kb. False, with the reason, on an unknown name or a bad value.
+// data_dir, key_file, app_ver, app_sum, update_file, update_signing_key,
+// max_upload_mb, max_logo_kb. False, with the reason, on an unknown name or a bad value.
 bool LoadServiceSettings(const std::string& path, ServiceConfig& config, std::string& error);
 
 // One part of a multipart upload.
@@ -68,8 +70,9 @@ class ServiceCore {
   // POST /vesk/index_v200.php: body is the request document (the field
   // "inputmessage" of a multipart post), parts the uploaded files.
   ServiceReply HandleCommand(std::string_view body, const std::vector<UploadPart>& parts = {});
-  // POST /vesk/updateAppNewVer.php (form fields login and signature).
-  ServiceReply HandleUpdateDownload(std::string_view login, std::string_view signature);
+  // POST /vesk/updateAppNewVer.php (form fields login and signature): the
+  // update, or with wantSignature (form field sig=1) its detached signature.
+  ServiceReply HandleUpdateDownload(std::string_view login, std::string_view signature, bool wantSignature = false);
   // GET /kerbridge/GuideUtilisateur.pdf
   ServiceReply UserGuide() const;
 

@@ -43,6 +43,8 @@ AppOptions ParseCommandLine(const std::vector<std::string>& args) {
       o.showHelp = true;
       continue;
     }
+    // The updater starts the new build with this one word; it asks nothing.
+    if (a == "shot") continue;
     std::string value;
     bool matched = false;
     if (!TakeValue(args, i, "--server", value, matched, o.error)) break;

@@ -556,10 +556,21 @@ void TfrmMain::RunUpdateDownload(const TAnswerHeader& header) {
   }
   TfrmUpdate dialog(this, UpdateDownloadUrl(session_.serverAddress));
   dialog.Prepare(UpdatePostData(session_.loginName, session_.loginPassword), folder);
+  dialog.fetchSignature = !updatePublicKey.empty();
   if (updateDialogHook) updateDialogHook(dialog);
   dialog.exec();
   const std::filesystem::path updater = UpdaterProgram(folder);
-  switch (StepAfterDownload(dialog.downloaded, dialog.downloadFile, header.appSum, updater)) {
+  const UpdateStep step = StepAfterDownload(dialog.downloaded, dialog.downloadFile, header.appSum, updater);
+  // The checksum only proves the transfer whole; a keyed client runs nothing
+  // its publisher did not sign, and keeps no such file either.
+  if (step != UpdateStep::kChecksumError &&
+      !UpdateSignatureAccepted(CheckUpdateSignature(dialog.downloadFile, dialog.signature, updatePublicKey))) {
+    std::error_code ec;
+    std::filesystem::remove(dialog.downloadFile, ec);
+    ShowMessage(Tr(msgUpdateSignatureRefused));
+    return;
+  }
+  switch (step) {
     case UpdateStep::kChecksumError:
       ShowMessage(Tr(msgUpdateIsFailedWrongFileChecksum));
       break;

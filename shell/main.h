@@ -20,6 +20,7 @@
 #include "shell/displayedVersionStore.h"
 #include "shell/ribbonRules.h"
 #include "shell/screenHost.h"
+#include "shell/updateSignature.h"
 #include "shell/userSettings.h"
 
 class QLabel;
@@ -150,6 +151,9 @@ class TfrmMain : public QMainWindow, public ScreenHost, public ShellServices {
   std::function<void(const TAnswerHeader&)> updateRunner;
   // Runs with the update window before it is shown (tests press its buttons).
   std::function<void(TfrmUpdate&)> updateDialogHook;
+  // The key a downloaded build must be signed with ("" = the checksum only):
+  // the one the client was built with; tests put their own.
+  std::string updatePublicKey{BuiltInUpdatePublicKey()};
 
   Ribbon* ribbon() const { return ribbon_; }
   TfrmLogin* login() const { return login_; }

@@ -14,6 +14,7 @@
 
 #include "shell/langDesc.h"
 #include "shell/updateRules.h"
+#include "shell/updateSignature.h"
 
 namespace velmora {
 
@@ -66,6 +67,7 @@ void TfrmUpdate::Prepare(const std::string& data, const std::filesystem::path& p
   std::error_code ec;
   std::filesystem::remove(downloadFile, ec);
   downloaded = false;
+  signature.clear();
 }
 
 void TfrmUpdate::btnGoClick() {
@@ -124,7 +126,39 @@ void TfrmUpdate::ShowProgress() {
 void TfrmUpdate::TransferEnded() {
   progressTimer_->stop();
   const bool ok = running_ && http_.answerStatus() == kAnswerDone;
+  if (fetchingSignature_) {
+    fetchingSignature_ = false;
+    running_ = false;
+    if (ok) {
+      signature = http_.answerText();
+    } else if (http_.lastFailure() == TransferFailure::kCancelled) {
+      // Stopped before the end: as a stopped download, nothing is kept.
+      std::error_code ec;
+      std::filesystem::remove(downloadFile, ec);
+      Finish(false);
+      return;
+    }
+    // A refused or failed request leaves no signature, which the caller
+    // reports as such.
+    Finish(true);
+    return;
+  }
+  if (ok && fetchSignature && StartSignatureFetch()) return;
   running_ = false;
+  Finish(ok);
+}
+
+bool TfrmUpdate::StartSignatureFetch() {
+  TransferJob job;
+  job.url = url_;
+  job.body = postData + std::string(kUpdateSignatureField);
+  job.mode = kModePost;
+  job.contentType = "application/x-www-form-urlencoded";
+  fetchingSignature_ = http_.Start(std::move(job));
+  return fetchingSignature_;
+}
+
+void TfrmUpdate::Finish(bool ok) {
   if (ok) {
     ShowProgress();
     Label1->setText(Q(kUpdateDone));
@@ -158,6 +192,12 @@ void TfrmUpdate::closeEvent(QCloseEvent* event) {
 
 void TfrmUpdate::reject() {
   btnStopClick();
+  if (fetchingSignature_) {
+    // The build is in but unchecked, and the window goes before it hears
+    // the end: nothing is kept.
+    std::error_code ec;
+    std::filesystem::remove(downloadFile, ec);
+  }
   running_ = false;
   QDialog::reject();
 }

@@ -39,6 +39,10 @@ class TfrmUpdate : public QDialog {
   std::string postData;
   std::filesystem::path downloadFile;
   bool downloaded = false;
+  // Set before Go!: once the build is in, the same address is asked for its
+  // detached signature, kept in `signature` ("" when none came).
+  bool fetchSignature = false;
+  std::string signature;
 
   QLabel* Label1;
   QProgressBar* ProgressBar1;
@@ -52,12 +56,15 @@ class TfrmUpdate : public QDialog {
  private:
   void ShowProgress();
   void TransferEnded();
+  bool StartSignatureFetch();
+  void Finish(bool ok);
   void RestoreCursor();
 
   std::string url_;
   QTimer* progressTimer_;
   bool waitCursor_ = false;
   bool running_ = false;
+  bool fetchingSignature_ = false;
   // Written by the transport's worker, read by the window's timer.
   std::atomic<long long> received_{-1};
   std::atomic<long long> total_{0};

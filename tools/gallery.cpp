@@ -24,6 +24,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 
 #include "shell/appRules.h"
@@ -40,6 +41,8 @@
 #include "shell/updateRules.h"
 #include "shell/warnings.h"
 #include "shell/whatsNew.h"
+#include "updater/update.h"
+#include "updater/updateSteps.h"
 
 namespace velmora {
 namespace {
@@ -417,6 +420,50 @@ void ScreenGallery::WindowStates(const QString& prefix) {
   update.ProgressBar1->setValue(40);
   Shot(update, QStringLiteral("update-window-progress-fr"));
   update.hide();
+
+  // Then the updater's window, in the states its own ticks reach over a
+  // throw-away program folder: waiting, finished, and an install that
+  // failed six times with the message it shows.
+  QTemporaryDir programFolder;
+  const std::filesystem::path folder(programFolder.path().toStdU16String());
+  std::ofstream(folder / "newver.dat", std::ios::binary) << "build 206";
+  std::ofstream(folder / std::string(ClientExecutableName()), std::ios::binary) << "build 205";
+  updater::TfrmUpdate updaterWindow(programFolder.path());
+  auto* label = updaterWindow.findChild<QLabel*>(QStringLiteral("Label1"));
+  auto* bar = updaterWindow.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+  if (label == nullptr || bar == nullptr) {
+    problems_ << QStringLiteral("the updater window has no Label1 or ProgressBar1");
+    return;
+  }
+  auto shotAfter = [&](TUpdateSteps& steps, int ticks, const QString& name) {
+    TUpdateSteps::TickResult result = TUpdateSteps::TickResult::Running;
+    for (int i = 0; i < ticks; ++i) result = steps.Timer1Timer();
+    label->setText(Utf8(steps.label()));
+    bar->setValue(steps.progress());
+    updaterWindow.show();
+    Shot(updaterWindow, name);
+    return result;
+  };
+  TUpdateSteps installs(folder);
+  shotAfter(installs, 2, QStringLiteral("updater-waiting"));
+  shotAfter(installs, 3, QStringLiteral("updater-finished"));
+  // A staging name taken by a folder: every copy fails, as in a folder the
+  // user cannot write.
+  const std::filesystem::path staging = StagingPathFor(folder / std::string(ClientExecutableName()));
+  std::filesystem::create_directories(staging);
+  std::ofstream(staging / "taken", std::ios::binary) << "x";
+  TUpdateSteps fails(folder);
+  if (shotAfter(fails, 9, QStringLiteral("updater-error")) == TUpdateSteps::TickResult::Failed) {
+    QString text = Utf8(fails.ErrorMessage());
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox message(QMessageBox::Information, updaterWindow.windowTitle(), text, QMessageBox::Ok, &updaterWindow);
+    message.show();
+    Shot(message, QStringLiteral("updater-error-message"));
+    message.hide();
+  } else {
+    problems_ << QStringLiteral("the updater's failed install did not fail");
+  }
+  updaterWindow.hide();
 }
 
 bool ScreenGallery::CatalogueStates(const QString& prefix) {

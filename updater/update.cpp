@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-namespace velmora {
+namespace velmora::updater {
 
 namespace {
 
@@ -22,7 +22,7 @@ TfrmUpdate::TfrmUpdate(const QString& folder, QWidget* parent)
       ProgressBar1(new QProgressBar(this)),
       Timer1(new QTimer(this)) {
   setObjectName(QStringLiteral("frmUpdate"));
-  setWindowTitle(FromUtf8(kUpdateCaption));
+  setWindowTitle(FromUtf8(kUpdaterCaption));
   setAccessibleName(windowTitle());
   Label1->setObjectName(QStringLiteral("Label1"));
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -97,4 +97,4 @@ void TfrmUpdate::Fail(const QString& message) {
   QTimer::singleShot(kUpdateCloseDelayMs, this, &QWidget::close);
 }
 
-}  // namespace velmora
+}  // namespace velmora::updater

@@ -8,7 +8,9 @@
 
 #include "updater/updateSteps.h"
 
-namespace velmora {
+// The client's download window has the same name: the updater's lives in its
+// own namespace, so that one program (the screen gallery) can show both.
+namespace velmora::updater {
 
 class TfrmUpdate : public QWidget {
   Q_OBJECT
@@ -29,4 +31,4 @@ class TfrmUpdate : public QWidget {
   QTimer* Timer1;
 };
 
-}  // namespace velmora
+}  // namespace velmora::updater

@@ -16,7 +16,7 @@
 
 namespace velmora {
 
-inline constexpr std::string_view kUpdateCaption = "Norvance Update";
+inline constexpr std::string_view kUpdaterCaption = "Norvance Update";
 inline constexpr std::string_view kUpdateFormLabel = "Please Wait ... ";
 inline constexpr std::string_view kUpdatePleaseWait = "Please wait...";
 inline constexpr std::string_view kUpdateFinished = "Finished";

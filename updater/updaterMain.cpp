@@ -17,7 +17,7 @@ int main(int argc, char* argv[]) {
 
   // The client starts us from its own folder, but the current directory is
   // whatever it was started from: the files are beside this executable.
-  velmora::TfrmUpdate window(QCoreApplication::applicationDirPath());
+  velmora::updater::TfrmUpdate window(QCoreApplication::applicationDirPath());
   window.FormCreate();
   window.show();
   return QApplication::exec();

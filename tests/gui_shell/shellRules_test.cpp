@@ -232,6 +232,7 @@ TEST(AppRules, CommandLine) {
       {{"--lang", "en"}, "", 0, "", false, false, false},
       {{"--lang=fr", "--data-dir", "/tmp/x"}, "", 1, "/tmp/x", false, false, false},
       {{"--version"}, "", -1, "", true, false, false},
+      {{"shot"}, "", -1, "", false, false, false},
       {{"--help"}, "", -1, "", false, true, false},
       {{"--lang", "de"}, "", -1, "", false, false, true},
       {{"--server"}, "", -1, "", false, false, true},

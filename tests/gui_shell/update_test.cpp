@@ -15,6 +15,8 @@
 #include "shell/langDesc.h"
 #include "shell/update.h"
 #include "shell/updateRules.h"
+#include "shell/updateSignature.h"
+#include "tests/shell/updateTestKey.h"
 #include "tests/support/shellFixture.h"
 
 namespace velmora::testing {
@@ -47,13 +49,22 @@ class UpdateDownload : public ShellTest {
     demo_.Stop();
   }
 
-  void StartService(const std::string& appSum = {}) {
+  void StartService(const std::string& appSum = {}, const TestUpdateKey* signer = nullptr) {
     ServiceConfig config;
     config.appVer = 206;
     config.updateFile = build_.string();
     config.appSum = appSum;
+    if (signer) config.updateSigningKey = WriteKey(*signer).string();
     std::string error;
     ASSERT_TRUE(demo_.Start(root_ / "service", error, config)) << error;
+  }
+
+  // The service's private key file, readable by its owner only.
+  fs::path WriteKey(const TestUpdateKey& key) {
+    const fs::path file = root_ / "update-signing.pem";
+    std::ofstream(file, std::ios::binary) << key.PrivatePem();
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    return file;
   }
 
   // An updater that notes its arguments beside itself.
@@ -71,6 +82,7 @@ class UpdateDownload : public ShellTest {
     MainOptions o;
     o.serverAddress = demo_.address();
     TfrmMain& w = StartWith(o);
+    w.updatePublicKey = publicKey_;
     w.updateDialogHook = [press](TfrmUpdate& d) {
       sawWindow_ = true;
       QTimer::singleShot(0, &d, [&d, press] { press(d); });
@@ -88,7 +100,24 @@ class UpdateDownload : public ShellTest {
     return false;
   }
 
+  enum class SignedBy { kClientsKey, kAnotherKey, kNobody };
+  // A client built with a key, against a service that signs the build as
+  // told: whether the updater was started.
+  bool KeyedUpdateStarts(SignedBy by) {
+    TestUpdateKey clientsKey, anotherKey;
+    publicKey_ = clientsKey.PublicHex();
+    StartService({}, by == SignedBy::kClientsKey   ? &clientsKey
+                     : by == SignedBy::kAnotherKey ? &anotherKey
+                                                   : nullptr);
+    PlaceUpdater();
+    SignInAndUpdate([](TfrmUpdate& d) { QTest::mouseClick(d.btnGo, Qt::LeftButton); });
+    if (Said(msgUpdateSignatureRefused)) return false;
+    for (int i = 0; i < 100 && !fs::exists(app_ / "updater-args.txt"); ++i) QTest::qWait(50);
+    return fs::exists(app_ / "updater-args.txt");
+  }
+
   static inline bool sawWindow_ = false;
+  std::string publicKey_;  // as the client was built: none unless a test says
   DemoService demo_;
   fs::path app_, build_;
 };
@@ -103,6 +132,62 @@ TEST_F(UpdateDownload, TheAnnouncedBuildIsCheckedAndHandedToTheUpdater) {
   EXPECT_FALSE(Said(msgUpdateIsFailedWrongFileChecksum));
   for (int i = 0; i < 100 && !fs::exists(app_ / "updater-args.txt"); ++i) QTest::qWait(50);
   EXPECT_EQ(ReadAll(app_ / "updater-args.txt"), "newver 206\n");
+}
+#endif
+
+#ifndef _WIN32
+// A client built with a key runs only what that key signed: the checksum
+// alone, which travels with the file, proves nothing about its origin.
+TEST_F(UpdateDownload, AKeyedClientStartsABuildSignedWithItsKey) {
+  EXPECT_TRUE(KeyedUpdateStarts(SignedBy::kClientsKey));
+  EXPECT_FALSE(Said(msgUpdateSignatureRefused));
+  EXPECT_EQ(ReadAll(app_ / "updater-args.txt"), "newver 206\n");
+}
+
+TEST_F(UpdateDownload, AKeyedClientRefusesABuildSignedWithAnotherKey) {
+  EXPECT_FALSE(KeyedUpdateStarts(SignedBy::kAnotherKey));
+  EXPECT_TRUE(Said(msgUpdateSignatureRefused));
+  EXPECT_FALSE(fs::exists(app_ / "newver.dat"));
+}
+
+TEST_F(UpdateDownload, AKeyedClientRefusesAnUnsignedBuild) {
+  EXPECT_FALSE(KeyedUpdateStarts(SignedBy::kNobody));
+  EXPECT_TRUE(Said(msgUpdateSignatureRefused));
+  EXPECT_FALSE(fs::exists(app_ / "newver.dat"));
+}
+
+// The whole path: the real updater puts the downloaded build in place of a
+// copy of the client and starts it.
+TEST_F(UpdateDownload, TheUpdaterReplacesTheClientAndStartsTheNewBuild) {
+  TestUpdateKey key;
+  fs::copy_file(VELMORA_STANDIN_CLIENT, build_, fs::copy_options::overwrite_existing);
+  StartService({}, &key);
+  publicKey_ = key.PublicHex();
+  fs::copy_file(VELMORA_UPDATER_PROGRAM, UpdaterProgram(app_));
+  const std::string oldClient = "#!/bin/sh\necho old > \"$(dirname \"$0\")/old-client-started.txt\"\n";
+  std::ofstream(app_ / "velmora") << oldClient;
+  fs::permissions(app_ / "velmora", fs::perms::owner_all);
+  SignInAndUpdate([](TfrmUpdate& d) { QTest::mouseClick(d.btnGo, Qt::LeftButton); });
+  EXPECT_FALSE(Said(msgUpdateIsFailedWrongFileChecksum));
+  EXPECT_FALSE(Said(msgUpdateSignatureRefused));
+  // The updater takes a few of its ticks before it starts the client.
+  for (int i = 0; i < 600 && !fs::exists(app_ / "client-started.txt"); ++i) QTest::qWait(50);
+  EXPECT_EQ(ReadAll(app_ / "client-started.txt"), "shot\n");
+  EXPECT_EQ(ReadAll(app_ / "velmora"), ReadAll(build_));
+  EXPECT_FALSE(fs::exists(app_ / "old-client-started.txt"));
+}
+
+// The signing key is a secret: a key file others may read stops the service.
+TEST_F(UpdateDownload, AServiceKeyOthersCanReadIsRefused) {
+  TestUpdateKey key;
+  ServiceConfig config;
+  config.updateFile = build_.string();
+  config.updateSigningKey = WriteKey(key).string();
+  fs::permissions(config.updateSigningKey, fs::perms::others_read, fs::perm_options::add);
+  std::string error;
+  EXPECT_FALSE(demo_.Start(root_ / "service", error, config));
+  EXPECT_NE(error.find("other users"), std::string::npos) << error;
+  EXPECT_EQ(error.find("PRIVATE KEY"), std::string::npos) << "the key itself is never told";
 }
 #endif
 

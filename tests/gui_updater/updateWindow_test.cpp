@@ -18,7 +18,7 @@ char* argv[] = {arg0, nullptr};
 TEST(UpdateWindow, BorderlessOnTopWithItsTextsAndNamesAScreenReaderSays) {
   QApplication app(argc, argv);
   testing::UpdaterFolder dir;
-  TfrmUpdate w(QString::fromStdString(dir.dir().string()));
+  updater::TfrmUpdate w(QString::fromStdString(dir.dir().string()));
   EXPECT_TRUE(w.windowFlags().testFlag(Qt::FramelessWindowHint));
   EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Norvance Update"));

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "protocol/cp1252.h"
 #include "protocol/md5.h"
+#include "shell/updateSignature.h"
+#include "tests/shell/updateTestKey.h"
 
 namespace velmora {
 namespace {
@@ -113,6 +116,44 @@ TEST(UpdateRules, ProgressText) {
     const char* text;
   } cases[] = {{0, 0, "0 bytes."}, {512, -1, "512 bytes."}, {512, 2048, "512 bytes of 2048 bytes."}};
   for (const auto& c : cases) EXPECT_EQ(DownloadProgressText(c.count, c.max), c.text);
+}
+
+TEST(UpdateSignature, OnlyTheWholeFileSignedByTheBuiltInKeyPasses) {
+  TempFolder dir;
+  const std::string bytes = std::string(5000, 'b') + "build 206";
+  const fs::path file = dir.Write("newver.dat", bytes);
+  std::string flipped = bytes;
+  flipped[2500] ^= 1;
+  const fs::path tampered = dir.Write("tampered.dat", flipped);
+  testing::TestUpdateKey key, other;
+  const std::string good = key.SignHex(bytes);
+  ASSERT_EQ(good.size(), 128u);
+  std::string upper = good;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+
+  using C = UpdateSignatureCheck;
+  const struct {
+    const char* what;
+    fs::path file;
+    std::string signature;
+    std::string publicKey;
+    C expected;
+  } cases[] = {
+      {"good", file, good, key.PublicHex(), C::kGood},
+      {"upper case, a line end", file, upper + "\r\n", key.PublicHex(), C::kGood},
+      {"another key", file, good, other.PublicHex(), C::kBad},
+      {"signed by another key", file, other.SignHex(bytes), key.PublicHex(), C::kBad},
+      {"one byte flipped", tampered, good, key.PublicHex(), C::kBad},
+      {"truncated", file, good.substr(0, 126), key.PublicHex(), C::kBad},
+      {"empty", file, "", key.PublicHex(), C::kMissing},
+      {"an error page", file, "no signature", key.PublicHex(), C::kBad},
+      {"garbage", file, std::string(128, 'z'), key.PublicHex(), C::kBad},
+      {"no file", dir.path() / "absent.dat", good, key.PublicHex(), C::kBad},
+      {"no key configured", file, "", "", C::kNotRequired},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CheckUpdateSignature(c.file, c.signature, c.publicKey), c.expected) << c.what;
+  EXPECT_FALSE(UpdateSignatureAccepted(C::kMissing));
+  EXPECT_FALSE(UpdateSignatureAccepted(C::kBad));
 }
 
 }  // namespace
