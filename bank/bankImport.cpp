@@ -155,18 +155,19 @@ std::vector<BankImportLine> ReadWorkbook(const Sheet& sheet) {
   return out;
 }
 
-bool ReadBankStatementFile(const std::string& path, BankImport& out, StatementError& error) {
+bool ReadBankStatementFile(const std::string& path, BankImport& out, StatementError& error, std::string* kept) {
   std::string bytes, why;
-  if (!ReadWholeFile(path, bytes, kMaxStatementBytes, why)) {
+  if (!ReadWholeFile(path, kept != nullptr ? *kept : bytes, kMaxStatementBytes, why)) {
     error = StatementError{0, "The file cannot be read: " + why, "Le fichier est illisible : " + why};
     return false;
   }
-  if (IsXls(bytes)) {
+  const std::string& read = kept != nullptr ? *kept : bytes;
+  if (IsXls(read)) {
     Sheet sheet;
-    const bool read = ReadFirstSheet(path, sheet, why, StatementColumns());
-    return FromSheet(read, sheet, why, out, error);
+    const bool ok = ReadFirstSheet(path, sheet, why, StatementColumns());
+    return FromSheet(ok, sheet, why, out, error);
   }
-  return ReadBankStatementBytes(bytes, out, error);
+  return ReadBankStatementBytes(read, out, error);
 }
 
 bool ReadBankStatementBytes(std::string_view bytes, BankImport& out, StatementError& error) {
@@ -198,6 +199,7 @@ void MarkForImport(const Store& store, BankImport& import) {
     l.line.probableDuplicate = false;
     Why(l, "", "");
     if (!InFiscalPeriod(store, l.line.date1)) {
+      l.outsidePeriod = true;
       Skip(l, "Outside the fiscal period", "Hors de l'exercice fiscal");
       continue;
     }

@@ -29,6 +29,7 @@ struct BankImportLine {
   // amount that is not a number) or a line outside the fiscal period.
   bool importable = true;
   bool checked = true;
+  bool outsidePeriod = false;
   // Why the line is skipped or left unchecked; empty for a plain line.
   std::string whyEn;
   std::string whyFr;
@@ -58,7 +59,10 @@ std::vector<BankImportLine> ReadWorkbook(const Sheet& sheet);
 // Reads a statement file of any kind the import takes: .xlsx and .xls by
 // their first bytes, the other formats by their content. False, with the
 // reason (naming the line when one is at fault), when the file cannot be read.
-bool ReadBankStatementFile(const std::string& path, BankImport& out, StatementError& error);
+// `bytes`, when given, receives the file's bytes (a CSV file is read again
+// from them with a corrected layout).
+bool ReadBankStatementFile(const std::string& path, BankImport& out, StatementError& error,
+                           std::string* bytes = nullptr);
 // The same for bytes already read (a workbook is read from memory only when
 // it is an .xlsx).
 bool ReadBankStatementBytes(std::string_view bytes, BankImport& out, StatementError& error);
