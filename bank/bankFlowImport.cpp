@@ -86,7 +86,7 @@ TfrmBankFlowImport::TfrmBankFlowImport(ShellServices* shell, QWidget* parent) : 
   setObjectName(QStringLiteral("frmBankFlowImport"));
   setWindowTitle(Q(Tr(msgImportTitle)));
   setModal(true);
-  resize(980, 600);
+  resize(1120, 600);
   auto* outer = new QVBoxLayout(this);
   lblSummary = new QLabel(this);
   lblSummary->setObjectName(QStringLiteral("lblSummary"));
@@ -148,7 +148,7 @@ TfrmBankFlowImport::TfrmBankFlowImport(ShellServices* shell, QWidget* parent) : 
   ListView1->setShowGrid(true);
   ListView1->verticalHeader()->hide();
   ListView1->verticalHeader()->setDefaultSectionSize(22);
-  const int widths[] = {28, 50, 100, 300, 100, 100, 160};
+  const int widths[] = {28, 50, 100, 240, 90, 90, 130};
   for (int c = 0; c < 7; ++c) ListView1->setColumnWidth(c, widths[c]);
   ListView1->horizontalHeader()->setStretchLastSection(true);
   connect(ListView1, &QTableWidget::cellChanged, this, [this](int row, int column) { CheckChanged(row, column); });
