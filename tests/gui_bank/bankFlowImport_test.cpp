@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QProgressBar>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include "bank/bankFlowImport.h"
 #include "protocol/store.h"
 #include "shell/main.h"
+#include "shell/warnings.h"
 #include "tests/support/shellFixture.h"
 #include "tests/support/storeBuilder.h"
 
@@ -119,6 +121,53 @@ TEST_F(BankImportDialog, NothingCheckedSendsNothing) {
   EXPECT_FALSE(dialog.ReadWorkbook(QString::fromStdString(broken), error));
   EXPECT_NE(error.find("2"), std::string::npos) << error;
   EXPECT_EQ(dialog.ListView1->rowCount(), 1);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+using BankImportLive = testing::LiveShellTest;
+
+// A manager opens a subscriber in the real window and imports a bank's CSV
+// export through the preview; the bank lines come back from the service.
+TEST_F(BankImportLive, AManagerImportsACsvStatement) {
+  TfrmMain& w = Start();
+  SignIn(QStringLiteral("gestionnaire"), QStringLiteral("demo-gestion"));
+  int subscriber = 0;
+  for (const auto& s : w.store().subscriberList)
+    if (s->legalname.starts_with("Menuiserie")) subscriber = s->id;
+  ASSERT_GT(subscriber, 0);
+  // What the subscribers screen's activate button does.
+  w.session().activeSubscriberId = subscriber;
+  ASSERT_TRUE(w.SendCommand(105, "<subscriber_id>" + std::to_string(subscriber) + "</subscriber_id>"));
+  const bool opened = WaitFor([&] { return w.store().currentFiscalPeriod != nullptr && w.busyPanel()->value() == 0; });
+  ASSERT_TRUE(opened) << (w.store().currentFiscalPeriod != nullptr) << " busy " << w.busyPanel()->value() << " "
+                      << (warningList.empty() ? "" : warningList.back().text);
+  const size_t before = w.store().bankflowList.size();
+
+  int year = 0, month = 0, day = 0;
+  DecodeDate(w.store().currentFiscalPeriod->date_start, year, month, day);
+  const std::string y = std::to_string(year);
+  const std::string file = (root_ / "releve.csv").string();
+  std::ofstream(file, std::ios::binary) << "Date;Libell\xC3\xA9;Montant\r\n"
+                                        << "10/02/" << y << ";VIR SEPA CLIENT LAVAL;2 400,00\r\n"
+                                        << "11/02/" << y << ";PRLV SEPA ASSURANCE MMA;-318,45\r\n";
+  TfrmBankFlowImport dialog(&w, &w);
+  std::string error;
+  ASSERT_TRUE(dialog.ReadWorkbook(QString::fromStdString(file), error)) << error;
+  dialog.show();
+  ASSERT_EQ(dialog.import().CheckedCount(), 2);
+  dialog.tbRun->click();
+  ASSERT_TRUE(WaitFor([&] { return !dialog.isVisible(); }))
+      << dialog.messageLabel()->text().toStdString() << (warningList.empty() ? "" : warningList.back().text);
+  ASSERT_EQ(w.store().bankflowList.size(), before + 2);
+  bool found = false;
+  for (const auto& b : w.store().bankflowList)
+    found = found || (b->label == "PRLV SEPA ASSURANCE MMA" && b->debit == 318.45 && b->source == 0);
+  EXPECT_TRUE(found);
 }
 
 }  // namespace
