@@ -19,7 +19,9 @@
 #include <algorithm>
 
 #include "protocol/store.h"
+#include "platform/workbook.h"
 #include "shell/baseForm.h"
+#include "shell/galleryStates.h"
 #include "shell/langDesc.h"
 #include "shell/qtText.h"
 #include "shell/screenHost.h"
@@ -343,6 +345,47 @@ void TfrmBankFlowImport::Validate(FormCheck& check) {
 }
 
 TfrmEditForm::FormRequest TfrmBankFlowImport::Request() { return {81, BuildRowsXml(import_).str()}; }
+
+namespace {
+
+// The gallery's picture of the preview: a month's statement as a bank's
+// workbook, with a line the subscriber has already, new ones, a row without
+// label and one whose debit is a word.
+QWidget* GallerySample(ShellServices& shell, QWidget* parent) {
+  const Store& store = shell.store();
+  if (store.currentFiscalPeriod == nullptr) return nullptr;
+  int year = 0, month = 0, day = 0;
+  DecodeDate(store.currentFiscalPeriod->date_start, year, month, day);
+  Sheet sheet;
+  int r = 2;
+  const auto row = [&sheet, &r](DateTime date, std::string label, Cell debit, double credit, const char* note) {
+    sheet.Set(r, 1, Cell::MakeDate(date));
+    if (!label.empty()) sheet.Set(r, 2, Cell::MakeText(std::move(label)));
+    sheet.Set(r, 3, std::move(debit));
+    if (credit != 0) sheet.Set(r, 4, Cell::MakeNumber(credit));
+    if (*note) sheet.Set(r, 5, Cell::MakeText(note));
+    ++r;
+  };
+  if (!store.bankflowList.empty()) {
+    const TBankflow& known = *store.bankflowList.front();
+    row(known.date1, known.label, known.debit != 0 ? Cell::MakeNumber(known.debit) : Cell(), known.credit, "");
+  }
+  row(EncodeDate(year, month, 3), "VIR SEPA BOULANGERIE DU MARCHE", {}, 1840.5, "");
+  row(EncodeDate(year, month, 4), "PRLV SEPA URSSAF RHONE-ALPES", Cell::MakeNumber(612.3), 0, "cotisations");
+  row(EncodeDate(year, month, 5), "", Cell::MakeNumber(25), 0, "");
+  row(EncodeDate(year, month, 6), "CB STATION TOTAL ANNECY", Cell::MakeText("quarante"), 0, "");
+  row(EncodeDate(year, month, 8), "REMISE CHQ 4471023", {}, 356, "");
+  row(EncodeDate(year, month, 9), "FRAIS COMMISSION INTERVENTION", Cell::MakeNumber(8), 0, "");
+  BankImport import;
+  import.lines = ReadWorkbook(sheet);
+  auto* dialog = new TfrmBankFlowImport(&shell, parent);
+  dialog->Show(std::move(import), QStringLiteral("releve.xlsx"));
+  return dialog;
+}
+
+const bool galleryRegistered = RegisterGalleryState("bank-import-preview", GallerySample);
+
+}  // namespace
 
 bool RunBankFlowImport(ShellServices& s, QWidget* parent) {
   const QString path =

@@ -28,6 +28,7 @@
 
 #include "shell/appRules.h"
 #include "shell/folders.h"
+#include "shell/galleryStates.h"
 #include "shell/langDesc.h"
 #include "shell/layoutSettings.h"
 #include "shell/login.h"
@@ -40,12 +41,6 @@
 #include "shell/updateRules.h"
 #include "shell/warnings.h"
 #include "shell/whatsNew.h"
-#if __has_include("bank/bankFlowImport.h")
-#include "bank/bankFlowImport.h"
-#include "platform/workbook.h"
-#include "protocol/store.h"
-#define VELMORA_GALLERY_BANK_IMPORT 1
-#endif
 
 namespace velmora {
 namespace {
@@ -202,7 +197,7 @@ bool ScreenGallery::Run(QStringList& problems) {
         SessionStates(login, main, main);
         if (!windowStatesDone && login.kind == kSubscriberKind) {
           WindowStates(Utf8(login.login));
-          BankImportStates(Utf8(login.login));
+          RegisteredStates(Utf8(login.login));
           windowStatesDone = true;
         }
         if (!catalogueStatesDone && login.kind == kSubscriberKind)
@@ -422,50 +417,15 @@ void ScreenGallery::WindowStates(const QString& prefix) {
   update.hide();
 }
 
-void ScreenGallery::BankImportStates(const QString& prefix) {
-#ifdef VELMORA_GALLERY_BANK_IMPORT
-  // A month's statement as a bank's workbook: a line the subscriber has
-  // already, new ones, a row without label and one whose debit is a word.
-  TfrmMain& w = *window_;
-  const Store& store = w.store();
-  if (store.currentFiscalPeriod == nullptr) return;
-  int year = 0, month = 0, day = 0;
-  DecodeDate(store.currentFiscalPeriod->date_start, year, month, day);
-  Sheet sheet;
-  const auto row = [&sheet](int r, DateTime date, const char* label, double debit, double credit, const char* note) {
-    if (!date.IsZero()) sheet.Set(r, 1, Cell::MakeDate(date));
-    if (*label) sheet.Set(r, 2, Cell::MakeText(label));
-    if (debit != 0) sheet.Set(r, 3, Cell::MakeNumber(debit));
-    if (credit != 0) sheet.Set(r, 4, Cell::MakeNumber(credit));
-    if (*note) sheet.Set(r, 5, Cell::MakeText(note));
-  };
-  int r = 2;
-  if (!store.bankflowList.empty()) {
-    const TBankflow& known = *store.bankflowList.front();
-    sheet.Set(r, 1, Cell::MakeDate(known.date1));
-    sheet.Set(r, 2, Cell::MakeText(known.label));
-    if (known.debit != 0) sheet.Set(r, 3, Cell::MakeNumber(known.debit));
-    if (known.credit != 0) sheet.Set(r, 4, Cell::MakeNumber(known.credit));
-    ++r;
+void ScreenGallery::RegisteredStates(const QString& prefix) {
+  for (const GalleryStateMaker& maker : GalleryStateMakers()) {
+    QWidget* widget = maker.make(*window_, window_);
+    if (widget == nullptr) continue;
+    widget->show();
+    Settle();
+    Shot(*widget, prefix + QLatin1Char('-') + QString::fromStdString(maker.name) + QStringLiteral("-fr"));
+    delete widget;
   }
-  row(r++, EncodeDate(year, month, 3), "VIR SEPA BOULANGERIE DU MARCHE", 0, 1840.5, "");
-  row(r++, EncodeDate(year, month, 4), "PRLV SEPA URSSAF RHONE-ALPES", 612.3, 0, "cotisations");
-  row(r++, EncodeDate(year, month, 5), "", 25, 0, "");
-  row(r++, EncodeDate(year, month, 6), "CB STATION TOTAL ANNECY", 0, 0, "");
-  sheet.Set(r - 1, 3, Cell::MakeText("quarante"));
-  row(r++, EncodeDate(year, month, 8), "REMISE CHQ 4471023", 0, 356, "");
-  row(r++, EncodeDate(year, month, 9), "FRAIS COMMISSION INTERVENTION", 8, 0, "");
-  BankImport import;
-  import.lines = ReadWorkbook(sheet);
-  TfrmBankFlowImport dialog(&w, &w);
-  dialog.Show(std::move(import), QStringLiteral("releve.xlsx"));
-  dialog.show();
-  Settle();
-  Shot(dialog, prefix + QStringLiteral("-bank-import-preview-fr"));
-  dialog.hide();
-#else
-  (void)prefix;
-#endif
 }
 
 bool ScreenGallery::CatalogueStates(const QString& prefix) {
