@@ -10,6 +10,7 @@
 #include "protocol/cp1252.h"
 #include "protocol/vdate.h"
 #include "service/answerWriter.h"
+#include "service/commands/bank.h"
 #include "service/demoLogo.h"
 #include "service/recordTables.h"
 #include "service/storedFiles.h"
@@ -813,26 +814,6 @@ bool SeedShowcase(SeedState& st, DocumentRows& rows, int year, long long period,
                {code, st.postByCode["401000"], paid, 0, 0, contact, payDay, ""}};
     }
     if (!InsertBookings(rows.jr, sub, per, 1, id, d.comment, created, false, books)) return false;
-  }
-  return true;
-}
-
-// The balance of each bank line, in the order the lines are listed (date,
-// then id), from the opening balance; balance ends as the closing one.
-bool RunningBalances(SqlConnection& conn, long long period, double& balance) {
-  std::vector<std::pair<long long, double>> moves;
-  {
-    SqlStatement q(conn, "SELECT id, credit - debit FROM bankflows WHERE fiscal_period_id = ? ORDER BY date1, id");
-    q.Bind(1, static_cast<int64_t>(period));
-    while (q.Step()) moves.push_back({q.Int(0), q.Real(1)});
-    if (q.Failed()) return false;
-  }
-  SqlStatement u(conn, "UPDATE bankflows SET balance = ? WHERE id = ?");
-  for (const auto& [id, move] : moves) {
-    balance = std::round((balance + move) * 100.0) / 100.0;
-    u.Reset();
-    u.Bind(1, balance).Bind(2, static_cast<int64_t>(id));
-    if (!u.Run()) return false;
   }
   return true;
 }

@@ -29,6 +29,7 @@
 
 #include "shell/appRules.h"
 #include "shell/folders.h"
+#include "shell/galleryStates.h"
 #include "shell/langDesc.h"
 #include "shell/layoutSettings.h"
 #include "shell/login.h"
@@ -199,6 +200,7 @@ bool ScreenGallery::Run(QStringList& problems) {
         SessionStates(login, main, main);
         if (!windowStatesDone && login.kind == kSubscriberKind) {
           WindowStates(Utf8(login.login));
+          RegisteredStates(Utf8(login.login));
           windowStatesDone = true;
         }
         if (!catalogueStatesDone && login.kind == kSubscriberKind)
@@ -464,6 +466,17 @@ void ScreenGallery::WindowStates(const QString& prefix) {
     problems_ << QStringLiteral("the updater's failed install did not fail");
   }
   updaterWindow.hide();
+}
+
+void ScreenGallery::RegisteredStates(const QString& prefix) {
+  for (const GalleryStateMaker& maker : GalleryStateMakers()) {
+    QWidget* widget = maker.make(*window_, window_);
+    if (widget == nullptr) continue;
+    widget->show();
+    Settle();
+    Shot(*widget, prefix + QLatin1Char('-') + QString::fromStdString(maker.name) + QStringLiteral("-fr"));
+    delete widget;
+  }
 }
 
 bool ScreenGallery::CatalogueStates(const QString& prefix) {

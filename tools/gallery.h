@@ -68,6 +68,8 @@ class ScreenGallery {
   void Pages(const QString& prefix, const QString& language);
   void ScreenStates(TfrmBase& screen, const QString& name, const QString& language);
   void WindowStates(const QString& prefix);
+  // The dialogs registered with RegisterGalleryState.
+  void RegisteredStates(const QString& prefix);
   // False when this login cannot open the catalogue.
   bool CatalogueStates(const QString& prefix);
   void EnvelopeStates(QWidget& screen, const QString& name, const QString& language);

@@ -525,7 +525,7 @@ TEST_P(ServiceE2E, LogoUploadAcceptsOnlyJpeg) {
 }
 
 TEST_P(ServiceE2E, OtherCommandsAnswerNotSupportedYet) {
-  for (int command : {31, 44, 61, 71, 83, 131}) {
+  for (int command : {31, 44, 61, 71, 72, 131}) {
     TAnswerHeader h = Send(Envelope("boulangerie", kPasswords.subscriber, command, "<x>1</x>"));
     EXPECT_EQ(h.code, kErrUnsupported) << command;
     EXPECT_NE(h.errMsg.find("pas encore prise en charge"), std::string::npos) << command;

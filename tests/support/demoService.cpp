@@ -1,5 +1,7 @@
 #include "tests/support/demoService.h"
 
+#include "tests/support/pgCluster.h"
+
 namespace velmora::testing {
 
 bool DemoService::Start(const std::filesystem::path& folder, std::string& error, ServiceConfig config) {
@@ -23,6 +25,23 @@ bool DemoService::Start(const std::filesystem::path& folder, std::string& error,
     return false;
   }
   return true;
+}
+
+bool DemoService::StartOn(SqlBackend backend, const std::filesystem::path& folder, std::string& error,
+                          bool& storeMissing) {
+  storeMissing = false;
+  ServiceConfig config;
+  if (backend == SqlBackend::Postgres) {
+    PgCluster* cluster = PgCluster::Shared(error);
+    if (cluster == nullptr) {
+      storeMissing = true;
+      error = "PostgreSQL cannot start here: " + error;
+      return false;
+    }
+    config.dbPath = cluster->CreateDatabase(error);
+    if (config.dbPath.empty()) return false;
+  }
+  return Start(folder, error, config);
 }
 
 void DemoService::Stop() {

@@ -25,6 +25,11 @@ class DemoService {
   // unless it names a PostgreSQL database, which is then seeded instead.
   // False with the reason when the database or the port cannot be had.
   bool Start(const std::filesystem::path& folder, std::string& error, ServiceConfig config = {});
+  // The same over one store: the SQLite file in `folder`, or a new database
+  // of the shared throw-away PostgreSQL server. When PostgreSQL cannot run
+  // on this machine, `storeMissing` is set beside the reason (a test then
+  // skips that store).
+  bool StartOn(SqlBackend backend, const std::filesystem::path& folder, std::string& error, bool& storeMissing);
   void Stop();
 
   ServiceCore& core() { return *core_; }
