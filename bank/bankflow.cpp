@@ -27,6 +27,7 @@
 #include <QValueAxis>
 
 #include "accounts/postBalances.h"
+#include "bank/bankFlowImport.h"
 #include "bank/editCommentDlg.h"
 #include "bank/matchingPreview.h"
 #include "platform/pdfViewer.h"
@@ -40,10 +41,6 @@
 #include "shell/screenHost.h"
 #include "shell/utils.h"
 
-#if __has_include("bank/bankFlowImport.h")
-#include "bank/bankFlowImport.h"
-#define VELMORA_BANK_IMPORT 1
-#endif
 
 namespace velmora {
 
@@ -630,9 +627,7 @@ void TfrmBankflow::ShowLineDocument() {
 // --- the actions ---
 
 void TfrmBankflow::tbImportClick() {
-#ifdef VELMORA_BANK_IMPORT
   RunBankFlowImport(shell_, this);
-#endif
 }
 
 void TfrmBankflow::btnExportClick() {
