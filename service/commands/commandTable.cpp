@@ -14,6 +14,7 @@ constexpr std::span<const CommandHandlerEntry> (*kSubsystems[])() = {
     FileCommands,
     CatalogueCommands,
     ContactCommands,
+    SalesCommands,
 };
 
 const std::vector<CommandHandlerEntry>& Table() {
