@@ -8,6 +8,9 @@
 #include <optional>
 #include <unordered_map>
 
+#include "platform/utf8.h"
+#include "protocol/cp1252.h"
+
 namespace velmora {
 
 namespace {
@@ -129,24 +132,6 @@ long Reference(std::string_view dict, std::string_view key) {
   return -1;
 }
 
-void AppendUtf8(std::string& out, unsigned cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -168,21 +153,6 @@ std::string HexBytes(std::string_view hex) {
     }
   }
   if (high >= 0) out.push_back(static_cast<char>(high * 16));
-  return out;
-}
-
-// UTF-16BE bytes as UTF-8.
-std::string Utf16ToUtf8(std::string_view bytes) {
-  std::string out;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    unsigned u = (static_cast<unsigned char>(bytes[i]) << 8) | static_cast<unsigned char>(bytes[i + 1]);
-    if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size()) {
-      const unsigned lo = (static_cast<unsigned char>(bytes[i + 2]) << 8) | static_cast<unsigned char>(bytes[i + 3]);
-      u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
-      i += 2;
-    }
-    AppendUtf8(out, u);
-  }
   return out;
 }
 
@@ -240,7 +210,7 @@ FontMap ReadCmap(std::string_view cmap) {
     else if (mode == Char && t.front() == '<' && i + 1 < tokens.size() && tokens[i + 1].front() == '<') {
       const std::string src = hex(t);
       noteWidth(src);
-      map.text[CodeOf(src)] = Utf16ToUtf8(hex(tokens[i + 1]));
+      map.text[CodeOf(src)] = Utf16ToUtf8(hex(tokens[i + 1]), true);
       i += 2;
     } else if (mode == Range && t.front() == '<' && i + 2 < tokens.size() && tokens[i + 1].front() == '<') {
       const std::string lo = hex(t), hi = hex(tokens[i + 1]);
@@ -253,12 +223,12 @@ FontMap ReadCmap(std::string_view cmap) {
       if (tokens[i + 2] == "[") {
         size_t k = i + 3;
         for (unsigned code = from; k < tokens.size() && tokens[k] != "]"; ++k, ++code)
-          if (code <= to) map.text[code] = Utf16ToUtf8(hex(tokens[k]));
+          if (code <= to) map.text[code] = Utf16ToUtf8(hex(tokens[k]), true);
         i = k + 1;
       } else {
         std::string dst = hex(tokens[i + 2]);
         for (unsigned code = from; code <= to && !dst.empty(); ++code) {
-          map.text[code] = Utf16ToUtf8(dst);
+          map.text[code] = Utf16ToUtf8(dst, true);
           // The last UTF-16 unit counts up with the code.
           for (size_t b = dst.size(); b-- > 0;)
             if (++dst[b] != 0) break;
@@ -319,11 +289,8 @@ std::map<std::string, FontMap, std::less<>> ReadFonts(const std::unordered_map<l
 }
 
 std::string Decode(std::string_view bytes, const FontMap* font) {
+  if (font == nullptr || font->text.empty()) return Latin1ToUtf8(bytes);  // enough for digits
   std::string out;
-  if (font == nullptr || font->text.empty()) {
-    for (char c : bytes) AppendUtf8(out, static_cast<unsigned char>(c));  // Latin-1, enough for digits
-    return out;
-  }
   for (size_t i = 0; i + font->width <= bytes.size(); i += font->width) {
     auto it = font->text.find(CodeOf(bytes.substr(i, font->width)));
     if (it != font->text.end()) out += it->second;

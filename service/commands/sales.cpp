@@ -314,6 +314,12 @@ ServiceReply DeleteProposal(CommandContext& ctx) {
   return ProposalsAnswer(ctx);
 }
 
+bool SetProposalStatus(CommandContext& ctx, long long id, long long status) {
+  SqlStatement u(ctx.conn, "UPDATE proposals SET status = ? WHERE id = ?");
+  u.Bind(1, static_cast<int64_t>(status)).Bind(2, static_cast<int64_t>(id));
+  return u.Run();
+}
+
 // 0 "Provisoire" to 1 "Envoyé"; 1 to 2 "Accepté" or 3 "Refusé"; 2 to 3.
 bool ProposalMayBecome(int from, int to) {
   return (from == 0 && to == 1) || (from == 1 && (to == 2 || to == 3)) || (from == 2 && to == 3);
@@ -327,9 +333,7 @@ ServiceReply ChangeProposalStatus(CommandContext& ctx) {
     return ctx.Fail(kErrInvalid, "Le nouveau statut du devis est manquant.");
   if (!ProposalMayBecome(p.status, static_cast<int>(status)))
     return ctx.Fail(kErrInvalid, "Ce changement de statut n'est pas permis pour ce devis.");
-  SqlStatement u(ctx.conn, "UPDATE proposals SET status = ? WHERE id = ?");
-  u.Bind(1, static_cast<int64_t>(status)).Bind(2, static_cast<int64_t>(id));
-  if (!u.Run()) return ctx.Fail(kErrInternal, kNotSaved);
+  if (!SetProposalStatus(ctx, id, status)) return ctx.Fail(kErrInternal, kNotSaved);
   return ProposalsAnswer(ctx);
 }
 
@@ -482,11 +486,7 @@ ServiceReply CreateInvoice(CommandContext& ctx) {
           .Insert({S(ctx.subscriberId), S(f.client), S(f.proposal), "", f.deadline, "0", f.day, S(f.type), f.ex1,
                    f.ex2, f.responsible});
   if (id <= 0 || !InsertLines(ctx, kInvoiceLines, id, lines)) return ctx.Fail(kErrInternal, kNotSaved);
-  if (f.proposal > 0) {
-    SqlStatement u(ctx.conn, "UPDATE proposals SET status = 2 WHERE id = ?");
-    u.Bind(1, static_cast<int64_t>(f.proposal));
-    if (!u.Run()) return ctx.Fail(kErrInternal, kNotSaved);
-  }
+  if (f.proposal > 0 && !SetProposalStatus(ctx, f.proposal, 2)) return ctx.Fail(kErrInternal, kNotSaved);
   return InvoicesAnswer(ctx);
 }
 
@@ -578,13 +578,8 @@ ServiceReply SendInvoice(CommandContext& ctx) {
   InvoiceFacts f;
   if (auto refused = OwnInvoice(ctx, id, f)) return *refused;
   if (f.status != 0) return ctx.Fail(kErrInvalid, "Cette facture est déjà envoyée (numéro " + f.number + ").");
-  const UploadPart* part = ctx.Part("invoice");
-  if (part == nullptr || part->content.empty()) return ctx.Fail(kErrInvalid, "Aucun fichier n'a été reçu.");
-  const ServiceConfig& config = ctx.core.Config();
-  if (part->content.size() > config.maxUploadBytes)
-    return ctx.Fail(kErrInvalid, "Le fichier est trop volumineux (" +
-                                     std::to_string(config.maxUploadBytes / (1024 * 1024)) + " Mo au plus).");
-  if (!LooksLikePdf(part->content)) return ctx.Fail(kErrInvalid, "Seuls les fichiers PDF sont acceptés.");
+  const UploadPart* part = nullptr;
+  if (auto refused = ctx.UploadedPdf("invoice", part)) return *refused;
   {
     SqlStatement closed(ctx.conn,
                         "SELECT 1 FROM fiscal_periods WHERE subscriber_id = ? AND status = 1 AND date_start <= ? AND "

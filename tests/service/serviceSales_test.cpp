@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <filesystem>
 #include <latch>
 #include <map>
-#include <random>
 #include <set>
 #include <thread>
 
@@ -21,13 +19,10 @@
 #include "service/demoSeed.h"
 #include "service/pdfText.h"
 #include "service/serviceCore.h"
-#include "tests/support/demoService.h"
-#include "tests/support/pgCluster.h"
+#include "tests/support/demoPerStore.h"
 
 namespace velmora {
 namespace {
-
-namespace fs = std::filesystem;
 
 // An invoice page as the client's layout writes one: a Type0 font whose
 // glyph codes are numbered in order of first use, a ToUnicode map, and a
@@ -88,38 +83,16 @@ class ServiceSales : public ::testing::TestWithParam<SqlBackend> {
  protected:
   // One demo firm per store for the whole suite; each case makes the
   // proposals and invoices it works on.
-  static inline testing::DemoService demos[2];
-  static inline fs::path folders[2];
-  static inline std::string failures[2];
+  static inline testing::DemoPerStore stores{"velmora_sales_"};
 
-  testing::DemoService& demo() { return demos[GetParam() == SqlBackend::Postgres ? 1 : 0]; }
+  testing::DemoService& demo() { return stores[GetParam()]; }
 
   void SetUp() override {
-    const int i = GetParam() == SqlBackend::Postgres ? 1 : 0;
-    if (folders[i].empty()) {
-      folders[i] = fs::temp_directory_path() / ("velmora_sales_" + std::to_string(std::random_device{}()));
-      ServiceConfig config;
-      std::string why;
-      if (i == 1) {
-        testing::PgCluster* cluster = testing::PgCluster::Shared(why);
-        if (cluster == nullptr) failures[i] = "PostgreSQL cannot start here: " + why;
-        if (cluster != nullptr) config.dbPath = cluster->CreateDatabase(why);
-        if (cluster != nullptr && config.dbPath.empty()) failures[i] = why;
-      }
-      if (failures[i].empty() && !demos[i].Start(folders[i], why, config)) failures[i] = why;
-    }
-    if (failures[i].starts_with("PostgreSQL cannot start")) GTEST_SKIP() << failures[i];
-    ASSERT_TRUE(failures[i].empty()) << failures[i];
+    const std::string& why = stores.Start(GetParam());
+    if (why.starts_with(testing::DemoPerStore::kCannotStart)) GTEST_SKIP() << why;
+    ASSERT_TRUE(why.empty()) << why;
   }
-
-  static void TearDownTestSuite() {
-    for (int i = 0; i < 2; ++i) {
-      demos[i].Stop();
-      if (!folders[i].empty()) fs::remove_all(folders[i]);
-      folders[i].clear();
-      failures[i].clear();
-    }
-  }
+  static void TearDownTestSuite() { stores.Stop(); }
 
   // Sends one command as that login (a manager works on boulangerie) and
   // reads the sections the dispatcher reads into the store.
