@@ -6,6 +6,7 @@
 #include <charconv>
 #include <map>
 #include <optional>
+#include <set>
 #include <unordered_map>
 
 #include "platform/utf8.h"
@@ -18,6 +19,8 @@ namespace {
 // A file's streams together never inflate past this: a small compressed
 // stream cannot make the service allocate without bound.
 constexpr size_t kMaxInflated = 64u * 1024 * 1024;
+// A font has at most this many codes (two-byte codes: 65536).
+constexpr size_t kMaxCodes = 65536;
 
 struct PdfObject {
   std::string_view dict;    // the text before "stream" (or the whole body)
@@ -210,7 +213,7 @@ FontMap ReadCmap(std::string_view cmap) {
     else if (mode == Char && t.front() == '<' && i + 1 < tokens.size() && tokens[i + 1].front() == '<') {
       const std::string src = hex(t);
       noteWidth(src);
-      map.text[CodeOf(src)] = Utf16ToUtf8(hex(tokens[i + 1]), true);
+      if (map.text.size() < kMaxCodes) map.text[CodeOf(src)] = Utf16ToUtf8(hex(tokens[i + 1]), true);
       i += 2;
     } else if (mode == Range && t.front() == '<' && i + 2 < tokens.size() && tokens[i + 1].front() == '<') {
       const std::string lo = hex(t), hi = hex(tokens[i + 1]);
@@ -223,11 +226,11 @@ FontMap ReadCmap(std::string_view cmap) {
       if (tokens[i + 2] == "[") {
         size_t k = i + 3;
         for (unsigned code = from; k < tokens.size() && tokens[k] != "]"; ++k, ++code)
-          if (code <= to) map.text[code] = Utf16ToUtf8(hex(tokens[k]), true);
+          if (code <= to && map.text.size() < kMaxCodes) map.text[code] = Utf16ToUtf8(hex(tokens[k]), true);
         i = k + 1;
       } else {
         std::string dst = hex(tokens[i + 2]);
-        for (unsigned code = from; code <= to && !dst.empty(); ++code) {
+        for (unsigned code = from; code <= to && !dst.empty() && map.text.size() < kMaxCodes; ++code) {
           map.text[code] = Utf16ToUtf8(dst, true);
           // The last UTF-16 unit counts up with the code.
           for (size_t b = dst.size(); b-- > 0;)
@@ -246,10 +249,13 @@ FontMap ReadCmap(std::string_view cmap) {
 std::map<std::string, FontMap, std::less<>> ReadFonts(const std::unordered_map<long, PdfObject>& objects,
                                                       size_t& budget) {
   std::map<std::string, FontMap, std::less<>> fonts;
-  auto fontMap = [&](long id) {
-    FontMap map;
+  // Each font object is read once, however many names point at it.
+  std::unordered_map<long, FontMap> byObject;
+  auto fontMap = [&](long id) -> const FontMap& {
+    auto [known, added] = byObject.try_emplace(id);
+    FontMap& map = known->second;
     auto it = objects.find(id);
-    if (it == objects.end()) return map;
+    if (!added || it == objects.end()) return map;
     const long cmap = Reference(it->second.dict, "/ToUnicode");
     auto c = cmap >= 0 ? objects.find(cmap) : objects.end();
     if (c != objects.end()) map = ReadCmap(StreamBytes(c->second, budget));
@@ -413,6 +419,7 @@ std::vector<std::string> PdfTextRuns(std::string_view pdf) {
   const auto fonts = ReadFonts(objects, budget);
   // Page contents, in page-object order (enough for a file written at once).
   std::map<long, const PdfObject*> pages;
+  std::set<long> read;
   for (const auto& [id, obj] : objects)
     if (obj.dict.find("/Contents") != std::string_view::npos) pages[id] = &obj;
   for (const auto& [id, page] : pages) {
@@ -435,6 +442,7 @@ std::vector<std::string> PdfTextRuns(std::string_view pdf) {
       parts.push_back(ref);
     }
     for (long part : parts) {
+      if (!read.insert(part).second) continue;  // a content stream is read once
       auto it = objects.find(part);
       if (it != objects.end()) ReadContent(StreamBytes(it->second, budget), fonts, runs);
     }
