@@ -609,7 +609,9 @@ ServiceReply SendInvoice(CommandContext& ctx) {
                                      S(number - 1) + ". Envoyez-la de nouveau : elle sera imprimée sous le numéro " +
                                      S(number) + ".");
 
-  // The document's amount comes from the stored lines, never the request.
+  // The document's amount comes from the stored lines, never the request;
+  // an invoice is money to receive (transaction type 2), a credit note
+  // money to pay back (1).
   JobList lines;
   const bool fromProposal = f.proposal > 0;
   if (!StoredLines(ctx, fromProposal ? kProposalLines : kInvoiceLines, fromProposal ? f.proposal : id, lines))
@@ -641,7 +643,7 @@ ServiceReply SendInvoice(CommandContext& ctx) {
                   {"subscriber_id", "doc_id", "client_id", "name", "doc_type", "number", "amount", "vat", "date1",
                    "date2", "transtype"})
           .Insert({sub, S(doc), S(f.client), name, S(kSalesDocumentType), S(number), R(totals.ttc), R(totals.vat),
-                   f.day, f.deadline, "2"}) <= 0)
+                   f.day, f.deadline, f.type != 0 ? "1" : "2"}) <= 0)
     return ctx.Fail(kErrInternal, kNotSaved);
   const std::string path = ctx.core.DocumentPath(doc);
   if (!WriteStoredFile(path, part->content))
