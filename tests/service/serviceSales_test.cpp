@@ -421,6 +421,54 @@ TEST_P(ServiceSales, RefusedSendLeavesNoGapAndNoNumber) {
   EXPECT_EQ(LastNumber(), last + 1);
 }
 
+TEST_P(ServiceSales, CreditNoteContinuesTheSeriesAsMoneyToPayBack) {
+  Store store;
+  const Catalogue c = Pick(store);
+  ASSERT_EQ(Send("boulangerie", 61, InvoiceXml(c.client, Job(c.category, c.article, "50", 1), 0, 1), &store).code, 0);
+  const int note = Newest(store.invoiceList);
+  EXPECT_EQ(FindInvoice(store, note)->invoice_type, 1);
+  long long printed = 0;
+  ASSERT_EQ(SendInvoice(note, &printed).code, 0);
+  EXPECT_EQ(Text("SELECT number FROM invoices WHERE id = ?", note), std::to_string(printed));
+  const long long doc = Scalar("SELECT id FROM scandocs WHERE invoice_id = ?", note);
+  EXPECT_EQ(Scalar("SELECT transtype FROM docinfo WHERE doc_id = ?", doc), 1);
+  EXPECT_EQ(Text("SELECT name FROM scandocs WHERE id = ?", doc), "Avoir " + std::to_string(printed) + ".pdf");
+}
+
+TEST_P(ServiceSales, SendIsRefusedWhereTheInvoicesScreenRefusesIt) {
+  Store store;
+  const Catalogue c = Pick(store);
+  const long long last = LastNumber();
+  // Dated before the latest sent invoice: numbers follow dates.
+  std::string early = InvoiceXml(c.client, Job(c.category, c.article, "5", 1));
+  early.replace(early.find("-12-01"), 6, "-07-01");
+  ASSERT_EQ(Send("boulangerie", 61, early, &store).code, 0);
+  const TAnswerHeader h = SendInvoice(Newest(store.invoiceList));
+  EXPECT_EQ(h.code, kErrInvalid);
+  EXPECT_EQ(h.errMsg, "La date de la facture doit être ultérieure à la dernière facture envoyée");
+  // Outside the fiscal period.
+  std::string outside = early;
+  outside.replace(outside.find("-07-01"), 6, "-07-01").replace(outside.find(std::to_string(DemoYear())), 4,
+                                                                std::to_string(DemoYear() + 1));
+  EXPECT_EQ(Send("boulangerie", 61, outside).errMsg, "La date choisie n'appartient pas à l'exercice fiscal !");
+  // Invoices managed outside the service are not numbered here.
+  const int invoice = NewInvoice(store, c);
+  {
+    auto conn = demo().core().Pool().Acquire();
+    ASSERT_TRUE(conn->Exec("UPDATE subscribers SET internal_invoice = 0 WHERE login = 'boulangerie'"));
+  }
+  const TAnswerHeader asked = Send("boulangerie", 66, "");
+  const TAnswerHeader external = Send("boulangerie", 64, Id("invoice_id", invoice), nullptr,
+                                      {{"invoice", "x.pdf", InvoicePdf(std::to_string(last + 1))}});
+  {
+    auto conn = demo().core().Pool().Acquire();
+    ASSERT_TRUE(conn->Exec("UPDATE subscribers SET internal_invoice = 1 WHERE login = 'boulangerie'"));
+  }
+  EXPECT_EQ(asked.errMsg, "Cette fonction n'est pas activée car les factures sont gérées en externe.");
+  EXPECT_EQ(external.errMsg, asked.errMsg);
+  EXPECT_EQ(LastNumber(), last);
+}
+
 // Two clients send at the same moment, each having asked the last number
 // first: they print the same number, one is refused, prints again and goes
 // under the next number.
