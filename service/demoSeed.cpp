@@ -9,6 +9,7 @@
 
 #include "protocol/cp1252.h"
 #include "protocol/vdate.h"
+#include "sales/totals.h"
 #include "service/answerWriter.h"
 #include "service/commands/bank.h"
 #include "service/demoLogo.h"
@@ -531,23 +532,39 @@ bool SeedSales(SeedState& st, int year, const std::vector<std::pair<long long, d
     }
     return true;
   };
+  // Proposals in every status, numbered as the service numbers them; the
+  // first is accepted and invoiced.
   std::vector<long long> proposals;
-  for (int i = 0; i < 3; ++i) {
-    long long id = prop.Insert({S(st.subscriber), S(st.clients[static_cast<size_t>(i)]), "D" + S(year) + "-00" + S(i + 1),
-                                Day(year, 2 + i * 3, 10), S(i == 0 ? 2 : 1), "Gérant"});
+  const int proposalStatus[] = {2, 1, 0, 3};
+  for (int i = 0; i < 4; ++i) {
+    long long id = prop.Insert({S(st.subscriber), S(st.clients[static_cast<size_t>(i)]), S(i + 1),
+                                Day(year, 1 + i * 3, 10), S(proposalStatus[i]), "Gérant"});
     if (id <= 0 || !lines(1, id, 3)) return false;
     proposals.push_back(id);
   }
-  for (int i = 0; i < 4; ++i) {
-    const bool fromProposal = i == 0;
-    const int month = 3 + i * 2;
-    long long id = inv.Insert({S(st.subscriber), S(st.clients[static_cast<size_t>(i)]),
-                               fromProposal ? S(proposals[0]) : "0", "F" + S(year) + "-00" + S(i + 1),
-                               Day(year, month + 1, 15), S(i < 2 ? 2 : 1), Day(year, month, 15), "0", "", "",
-                               "Gérant"});
-    if (id <= 0 || (!fromProposal && !lines(2, id, 2 + i))) return false;
+  // Invoices in every status, the sent ones numbered 1, 2, 3... in date
+  // order as the client numbers them (the counter holds the last one): two
+  // paid (the second partly, see SeedPartlyPaidInvoice), a sent invoice and
+  // the credit note that corrects it, and a provisional invoice and credit
+  // note dated after them, ready to be sent.
+  struct Invoice {
+    bool fromProposal;
+    int month, day, status, type;
+    const char* number;
+    int lines;
+  };
+  const Invoice invoices[] = {{true, 2, 15, 3, 0, "1", 0},  {false, 4, 15, 3, 0, "2", 3}, {false, 6, 15, 2, 0, "3", 2},
+                              {false, 7, 10, 2, 1, "4", 1}, {false, 9, 15, 0, 0, "", 3},  {false, 10, 5, 0, 1, "", 1}};
+  for (const Invoice& v : invoices) {
+    const std::string deadline = ToIsoDate(DateTime(EncodeDate(year, v.month, v.day).value + 30));
+    long long id = inv.Insert({S(st.subscriber), S(st.clients[static_cast<size_t>(v.month)]),
+                               v.fromProposal ? S(proposals[0]) : "0", v.number, deadline, S(v.status),
+                               Day(year, v.month, v.day), S(v.type), "", "", "Gérant"});
+    if (id <= 0 || !lines(2, id, v.lines)) return false;
   }
-  return true;
+  SqlStatement counter(st.conn, "INSERT INTO invoice_numbers (subscriber_id, last_number) VALUES (?, 4)");
+  counter.Bind(1, static_cast<int64_t>(st.subscriber));
+  return counter.Run();
 }
 
 struct PeriodIds {
@@ -703,7 +720,7 @@ bool SeedShowcase(SeedState& st, DocumentRows& rows, int year, long long period,
   long long internalInvoice = 0;
   {
     SqlStatement q(st.conn, "SELECT id FROM invoices WHERE subscriber_id = ? AND number = ?");
-    q.Bind(1, static_cast<int64_t>(st.subscriber)).Bind(2, "F" + S(year) + "-003");
+    q.Bind(1, static_cast<int64_t>(st.subscriber)).Bind(2, "3");
     if (!q.Step()) return false;
     internalInvoice = q.Int(0);
   }
@@ -765,7 +782,7 @@ bool SeedShowcase(SeedState& st, DocumentRows& rows, int year, long long period,
     const std::string day = Day(year, d.month, d.day);
     const bool internal = d.subtype == 4 && d.docType < 0;
     // The internal invoicing names its invoice's file after the invoice.
-    const std::string fileName = internal ? "Facture F" + S(year) + "-003.pdf" : d.name;
+    const std::string fileName = internal ? "Facture 3.pdf" : d.name;
     const std::string pdf = MakeSimplePdf({fileName, d.text, "Date : " + day});
     // With accounting type 7 the status shown is the entry's: lettered once
     // matched, partly lettered when partly paid, entered when validated.
@@ -818,6 +835,61 @@ bool SeedShowcase(SeedState& st, DocumentRows& rows, int year, long long period,
   return true;
 }
 
+// The second paid invoice is settled in part: its document is partly
+// matched, with a bank line, a match line and a booking of the first
+// payment only, so that the invoices screen shows what remains to be paid.
+bool SeedPartlyPaidInvoice(SeedState& st, DocumentRows& rows, int year, long long period, int accountingType,
+                           int& docNumber) {
+  const std::string sub = S(st.subscriber), per = S(period);
+  long long invoice = 0, client = 0;
+  std::string day, deadline, code;
+  {
+    SqlStatement q(st.conn,
+                   "SELECT i.id, i.client_id, i.day_creation, i.deadline, c.code_of_contact FROM invoices i JOIN "
+                   "clients c ON c.id = i.client_id WHERE i.subscriber_id = ? AND i.number = '2'");
+    q.Bind(1, static_cast<int64_t>(st.subscriber));
+    if (!q.Step()) return false;
+    invoice = q.Int(0), client = q.Int(1), day = q.Text(2), deadline = q.Text(3), code = q.Text(4);
+  }
+  JobList lines;
+  {
+    SqlStatement q(st.conn,
+                   "SELECT amount, vat, num, discount_type, discount_value FROM jobs WHERE owner_kind = 2 AND "
+                   "owner_id = ?");
+    q.Bind(1, static_cast<int64_t>(invoice));
+    while (q.Step()) {
+      auto l = std::make_unique<TProposalJob>();
+      l->amount = q.Real(0), l->vat = q.Real(1), l->num = static_cast<int>(q.Int(2));
+      l->discount_type = static_cast<int>(q.Int(3)), l->discount_value = q.Real(4);
+      lines.push_back(std::move(l));
+    }
+  }
+  const DocumentTotalsResult t = DocumentTotals(lines);
+  const double paid = std::round(t.ttc * 40) / 100;  // a first payment of 40 %
+  const std::string payDay = Day(year, 5, 10), label = "Facture client 2";
+  const int subtype = FamilyOf("706000");
+  const std::string pdf = MakeSimplePdf({"FACTURE", "Numéro : 2", "Date : " + day, "Total TTC : " + R(t.ttc) + " €"});
+  const long long id = rows.doc.Insert({sub, "Facture 2.pdf", S(subtype), S(st.postByCode["706000"]), day + " 10:00:00",
+                                        "1", "Acompte de 40 % reçu, solde à encaisser", S(docNumber++), "0", "0", "1",
+                                        accountingType == 7 ? "2" : "0", payDay, S(invoice), S(pdf.size())});
+  if (id <= 0 || !WriteStoredFile(st.core.DocumentPath(id), pdf)) return false;
+  if (rows.info.Insert({sub, S(id), S(client), "", "Facture 2", "4", "2", R(t.ttc), R(t.vat), day, deadline, "2",
+                        "0"}) <= 0)
+    return false;
+  const long long bankId =
+      rows.bank.Insert({sub, per, payDay, "0", R(paid), "0", "2", "0", "VIR SEPA " + code + " ACOMPTE FACTURE 2", ""});
+  if (bankId <= 0) return false;
+  if (rows.match.Insert({sub, per, "0", R(paid), S(id), S(bankId), S(subtype), S(st.postByCode["706000"])}) <= 0)
+    return false;
+  const std::vector<Booking> books = {
+      {"706000", st.postByCode["706000"], 0, t.ttc - t.vat, 0, 0, day, ""},
+      {"445710", st.postByCode["445710"], 0, t.vat, 1, 0, day, ""},
+      {code, st.postByCode["411000"], t.ttc, 0, 2, client, day, ""},
+      {"512100", st.postByCode["512100"], paid, 0, 0, 0, payDay, ""},
+      {code, st.postByCode["411000"], 0, paid, 0, client, payDay, ""}};
+  return InsertBookings(rows.jr, sub, per, 4, id, label, day + " 11:00:00", true, books);
+}
+
 bool SeedSubscriberData(SeedState& st, const SubscriberSeed& s, int year) {
   RowInserter periods(st.conn, FiscalPeriodTable(), {"subscriber_id", "date_start", "date_end", "status"});
   PeriodIds p;
@@ -831,7 +903,9 @@ bool SeedSubscriberData(SeedState& st, const SubscriberSeed& s, int year) {
   int number = 1;
   double balance = 8000;
   RowInserter initial(st.conn, InitialPostTable(), {"subscriber_id", "fiscal_period_id", "poste_id", "debit", "credit"});
-  if (initial.Insert({S(st.subscriber), S(p.closed), S(st.postByCode["512100"]), "8000", "0"}) <= 0) return false;
+  // The client reads an opening balance as credit - debit, the bank's own
+  // view of the account, so money in the bank is entered as a credit.
+  if (initial.Insert({S(st.subscriber), S(p.closed), S(st.postByCode["512100"]), "0", "8000"}) <= 0) return false;
   // The lines' balances are set afterwards, in listing order.
   double scratch = 0;
   DocumentRows rows(st.conn);
@@ -839,11 +913,13 @@ bool SeedSubscriberData(SeedState& st, const SubscriberSeed& s, int year) {
       !RunningBalances(st.conn, p.closed, balance))
     return false;
   // The open period starts from where the closed one ended.
-  if (initial.Insert({S(st.subscriber), S(p.open), S(st.postByCode["512100"]), R(balance), "0"}) <= 0 ||
+  if (initial.Insert({S(st.subscriber), S(p.open), S(st.postByCode["512100"]), "0", R(balance)}) <= 0 ||
       initial.Insert({S(st.subscriber), S(p.open), S(st.postByCode["455000"]), "0", "5000"}) <= 0)
     return false;
   if (!SeedActivity(st, rows, year, p.open, false, s.accountingType, number, scratch) ||
-      !SeedShowcase(st, rows, year, p.open, s.accountingType, number) || !RunningBalances(st.conn, p.open, balance))
+      !SeedShowcase(st, rows, year, p.open, s.accountingType, number) ||
+      !SeedPartlyPaidInvoice(st, rows, year, p.open, s.accountingType, number) ||
+      !RunningBalances(st.conn, p.open, balance))
     return false;
 
   RowInserter budget(st.conn, BudgetTable(),
@@ -1053,7 +1129,7 @@ bool SeedLargeSubscriber(ServiceCore& core, const LargeSubscriberSize& size, con
   for (int i = 0; i < size.invoices; ++i) {
     const std::string when = Day(year, 1 + i % 12, 1 + i % 28);
     long long v = inv.Insert({sub, S(st.clients[static_cast<size_t>(i) % st.clients.size()]), "0",
-                              "F" + S(year) + "-" + S(i + 1), when, "1", when});
+                              S(i + 1), when, "1", when});
     if (v <= 0) return fail("invoices");
     for (int n = 1; n <= size.linesPerInvoice; ++n)
       if (job.Insert({"2", S(v), "Ligne " + S(n), S(articles[static_cast<size_t>(n) % articles.size()].first),

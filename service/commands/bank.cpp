@@ -49,7 +49,7 @@ bool BalanceBeforeLines(CommandContext& ctx, double& balance) {
   }
   if (first.Failed()) return false;
   std::string sql =
-      "SELECT SUM(i.debit - i.credit) FROM initial_posts i JOIN posts p ON p.id = i.poste_id "
+      "SELECT SUM(i.credit - i.debit) FROM initial_posts i JOIN posts p ON p.id = i.poste_id "
       "WHERE i.subscriber_id = ? AND i.fiscal_period_id = ? AND p.\"accountingCode\" IN (";
   for (size_t k = 0; k < kNamedBankAccounts.size(); ++k) sql += k ? ", ?" : "?";
   SqlStatement opening(ctx.conn, sql + ")");

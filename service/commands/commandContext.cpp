@@ -57,6 +57,16 @@ bool CommandContext::MayReach(long long subscriber) const {
   return kind == 0 || q.Int(0) == groupId;
 }
 
+std::optional<ServiceReply> CommandContext::UploadedPdf(std::string_view field, const UploadPart*& part) const {
+  part = Part(field);
+  if (part == nullptr || part->content.empty()) return Fail(kErrInvalid, "Aucun fichier n'a été reçu.");
+  const size_t most = core.Config().maxUploadBytes;
+  if (part->content.size() > most)
+    return Fail(kErrInvalid, "Le fichier est trop volumineux (" + std::to_string(most / (1024 * 1024)) + " Mo au plus).");
+  if (!LooksLikePdf(part->content)) return Fail(kErrInvalid, "Seuls les fichiers PDF sont acceptés.");
+  return std::nullopt;
+}
+
 std::optional<ServiceReply> CommandContext::ResolveSubscriber(long long wanted) {
   if (kind == 2) {
     if (wanted != 0 && wanted != refId) return Fail(kErrRight, "Vous n'avez pas accès aux données de cet abonné.");

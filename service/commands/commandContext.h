@@ -53,6 +53,9 @@ struct CommandContext {
   bool HasDataInt(const char* element, long long& out) const;
   // The uploaded part of that form field, nullptr when none came.
   const UploadPart* Part(std::string_view field) const;
+  // The PDF uploaded in that form field, or a refusal: none came, it is
+  // larger than max_upload_mb, or it is not a PDF.
+  std::optional<ServiceReply> UploadedPdf(std::string_view field, const UploadPart*& part) const;
 
   // May this account reach the subscriber's data?
   bool MayReach(long long subscriber) const;

@@ -15,6 +15,7 @@ constexpr std::span<const CommandHandlerEntry> (*kSubsystems[])() = {
     CatalogueCommands,
     ContactCommands,
     BankCommands,
+    SalesCommands,
 };
 
 const std::vector<CommandHandlerEntry>& Table() {

@@ -31,6 +31,7 @@ std::span<const CommandHandlerEntry> FileCommands();       // files.cpp
 std::span<const CommandHandlerEntry> CatalogueCommands();  // catalogue.cpp
 std::span<const CommandHandlerEntry> ContactCommands();    // contacts.cpp
 std::span<const CommandHandlerEntry> BankCommands();       // bank.cpp
+std::span<const CommandHandlerEntry> SalesCommands();      // sales.cpp
 
 // Every handler, sorted by number.
 std::span<const CommandHandlerEntry> CommandHandlers();

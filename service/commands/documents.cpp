@@ -63,13 +63,8 @@ int NextDocumentNumber(CommandContext& ctx) {
 
 ServiceReply UploadDocument(CommandContext& ctx) {
   SqlConnection& conn = ctx.conn;
-  const ServiceConfig& config = ctx.core.Config();
-  const UploadPart* part = ctx.Part("scandoc");
-  if (part == nullptr || part->content.empty()) return ctx.Fail(kErrInvalid, "Aucun fichier n'a été reçu.");
-  if (part->content.size() > config.maxUploadBytes)
-    return ctx.Fail(kErrInvalid, "Le fichier est trop volumineux (" +
-                                     std::to_string(config.maxUploadBytes / (1024 * 1024)) + " Mo au plus).");
-  if (!LooksLikePdf(part->content)) return ctx.Fail(kErrInvalid, "Seuls les fichiers PDF sont acceptés.");
+  const UploadPart* part = nullptr;
+  if (auto refused = ctx.UploadedPdf("scandoc", part)) return *refused;
   long long folder = ctx.DataInt("folder_id", 0);
   if (folder == 100) folder = 0;
   if (folder != 0) {

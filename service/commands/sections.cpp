@@ -49,32 +49,46 @@ bool ReferenceSections(CommandContext& ctx, PayloadXml& xml) {
   return ArchiveSection(conn, xml) && ok;
 }
 
-// The lines of each kind come from one query, grouped by their owner.
-bool SalesSections(CommandContext& ctx, PayloadXml& xml) {
-  SqlConnection& conn = ctx.conn;
-  const long long s = ctx.subscriberId;
-  std::unordered_map<long long, std::string> proposalJobs, invoiceJobs;
-  bool ok = CollectItems(conn, JobTable(), "owner_id",
-                         "owner_kind = 1 AND owner_id IN (SELECT id FROM proposals WHERE subscriber_id = ?)", {s},
-                         "owner_id, num, id", proposalJobs);
-  ok = CollectItems(conn, JobTable(), "owner_id",
-                    "owner_kind = 2 AND owner_id IN (SELECT id FROM invoices WHERE subscriber_id = ?)", {s},
-                    "owner_id, num, id", invoiceJobs) && ok;
-  auto jobs = [](std::unordered_map<long long, std::string>& lines, long long id, PayloadXml& x) {
-    x.Raw("<jobs>");
-    auto it = lines.find(id);
-    if (it != lines.end()) x.Raw(it->second);
-    x.Raw("</jobs>");
-  };
-  ok = WriteSection(conn, ProposalTable(), xml, "subscriber_id = ?", {s}, "id",
-                    [&](long long id, const SqlStatement&, PayloadXml& x) { jobs(proposalJobs, id, x); }) && ok;
+namespace {
+
+// The lines of one kind of document, grouped by their owner, in one query.
+bool OwnedJobs(CommandContext& ctx, int kind, std::unordered_map<long long, std::string>& lines) {
+  const char* where = kind == 1
+                          ? "owner_kind = 1 AND owner_id IN (SELECT id FROM proposals WHERE subscriber_id = ?)"
+                          : "owner_kind = 2 AND owner_id IN (SELECT id FROM invoices WHERE subscriber_id = ?)";
+  return CollectItems(ctx.conn, JobTable(), "owner_id", where, {ctx.subscriberId}, "owner_id, num, id", lines);
+}
+
+void WriteJobs(const std::unordered_map<long long, std::string>& lines, long long id, PayloadXml& x) {
+  x.Raw("<jobs>");
+  auto it = lines.find(id);
+  if (it != lines.end()) x.Raw(it->second);
+  x.Raw("</jobs>");
+}
+
+}  // namespace
+
+bool ProposalSection(CommandContext& ctx, PayloadXml& xml) {
+  std::unordered_map<long long, std::string> jobs;
+  bool ok = OwnedJobs(ctx, 1, jobs);
+  return WriteSection(ctx.conn, ProposalTable(), xml, "subscriber_id = ?", {ctx.subscriberId}, "id",
+                      [&](long long id, const SqlStatement&, PayloadXml& x) { WriteJobs(jobs, id, x); }) && ok;
+}
+
+bool InvoiceSection(CommandContext& ctx, PayloadXml& xml) {
+  std::unordered_map<long long, std::string> jobs;
+  bool ok = OwnedJobs(ctx, 2, jobs);
   // An invoice made from a proposal uses that proposal's lines.
   const int proposalCol = SelectedColumn(InvoiceTable(), "proposal_id");
-  ok = WriteSection(conn, InvoiceTable(), xml, "subscriber_id = ?", {s}, "id",
-                    [&](long long id, const SqlStatement& row, PayloadXml& x) {
-                      if (row.Int(proposalCol) == 0) jobs(invoiceJobs, id, x);
-                    }) && ok;
-  return ok;
+  return WriteSection(ctx.conn, InvoiceTable(), xml, "subscriber_id = ?", {ctx.subscriberId}, "id",
+                      [&](long long id, const SqlStatement& row, PayloadXml& x) {
+                        if (row.Int(proposalCol) == 0) WriteJobs(jobs, id, x);
+                      }) && ok;
+}
+
+bool SalesSections(CommandContext& ctx, PayloadXml& xml) {
+  const bool ok = ProposalSection(ctx, xml);
+  return InvoiceSection(ctx, xml) && ok;
 }
 
 bool DocumentSections(CommandContext& ctx, PayloadXml& xml) {

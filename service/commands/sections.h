@@ -10,6 +10,8 @@ namespace velmora {
 bool ReferenceSections(CommandContext& ctx, PayloadXml& xml);
 // Proposals and invoices of the subscriber, with their lines.
 bool SalesSections(CommandContext& ctx, PayloadXml& xml);
+bool ProposalSection(CommandContext& ctx, PayloadXml& xml);
+bool InvoiceSection(CommandContext& ctx, PayloadXml& xml);
 // Scandocs and Docinfo of the subscriber.
 bool DocumentSections(CommandContext& ctx, PayloadXml& xml);
 // The calendar year the context's period starts in (0 when unknown).

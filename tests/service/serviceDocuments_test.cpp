@@ -407,6 +407,15 @@ class ClientRound {
     EXPECT_TRUE(ParseScandocs(store_, h.data, &created)) << store_.parseErrorText;
     return created;
   }
+  // 64 as the invoices screen sends a printed invoice; the answer's header.
+  TAnswerHeader UploadInvoice(const fs::path& file, int invoice) {
+    TAnswerHeader h;
+    h.code = -999;
+    if (!channel_.UploadInvoicePdf(file.string(), invoice)) return h;
+    EXPECT_TRUE(ParseAnswerHeader(channel_.answerText(), h));
+    h.errMsg = Cp1252ToUtf8(h.errMsg);
+    return h;
+  }
   Store& store() { return store_; }
 
  private:
@@ -488,6 +497,85 @@ TEST_P(ServiceDocuments, UploadClassifyValidateAndDeleteOverHttp) {
   EXPECT_TRUE(store.FindScandoc(edf)->validated);
   EXPECT_FALSE(store.FindScandoc(edf)->deleted);
   EXPECT_TRUE(fs::exists(demo->core().DocumentPath(meal)));
+  fs::remove_all(folder);
+}
+
+// A proposal accepted, invoiced and sent (numbered, its PDF filed as a
+// sales document), then a credit note, through the client's own channel.
+TEST_P(ServiceDocuments, ProposalToSentInvoiceAndCreditNoteOverHttp) {
+  const fs::path folder = fs::temp_directory_path() / ("velmora_sales_client_" + RunTag());
+  fs::create_directories(folder);
+  ClientRound subscriber(demo->address(), "menuiserie", kPasswords.subscriber, folder);
+  ASSERT_NO_FATAL_FAILURE(subscriber.SignIn());
+  Store& store = subscriber.store();
+  int category = 0, article = 0;
+  for (const auto& c : store.categoryList)
+    if (c->parent_id <= 0 && category == 0) category = c->id;
+  for (const auto& c : store.categoryList)
+    if (c->parent_id == category && article == 0) article = c->id;
+  const int client = store.clientList.front()->id;
+  const std::string job = "<jobs><job><id1>" + std::to_string(category) + "</id1><id2>" + std::to_string(article) +
+                          "</id2><amount>120</amount><vat>20</vat><details>Pose</details><num>2</num>"
+                          "<discount_type>0</discount_type><discount_value>0</discount_value></job></jobs>";
+  TAnswerHeader h = subscriber.Exchange(51, "<Proposal><client_id>" + std::to_string(client) +
+                                                "</client_id><responsible>Gérant</responsible>" + job + "</Proposal>");
+  ASSERT_EQ(h.code, 0) << h.errMsg;
+  store.ClearProposals();
+  ASSERT_TRUE(ParseProposals(store, h.data));
+  int proposal = 0;
+  for (const auto& p : store.proposalList) proposal = std::max(proposal, p->id);
+  for (int status : {1, 2}) {
+    h = subscriber.Exchange(53, RequestData().Int("proposal_id", proposal).Int("status", status).str());
+    ASSERT_EQ(h.code, 0) << h.errMsg;
+  }
+  auto invoice = [&](int type, int fromProposal) {
+    const std::string day = std::to_string(DemoYear()) + "-12-03";
+    TAnswerHeader made = subscriber.Exchange(
+        61, "<Proposal><proposal_id>" + std::to_string(fromProposal) + "</proposal_id><client_id>" +
+                std::to_string(client) + "</client_id><invoice_type>" + std::to_string(type) +
+                "</invoice_type><acompte>0</acompte><deadline>" + day + "</deadline><day_creation>" + day +
+                "</day_creation><ex1></ex1><ex2></ex2><responsible></responsible>" + (fromProposal ? "<jobs></jobs>" : job) +
+                "</Proposal>");
+    EXPECT_EQ(made.code, 0) << made.errMsg;
+    store.ClearInvoices();
+    EXPECT_TRUE(ParseInvoices(store, made.data));
+    int id = 0;
+    for (const auto& i : store.invoiceList) id = std::max(id, i->id);
+    return id;
+  };
+  // Sends it as the invoices screen does: the last number, the print, 64.
+  auto send = [&](int id) {
+    TAnswerHeader last = subscriber.Exchange(66, "");
+    int number = 0;
+    EXPECT_TRUE(ParseInvoiceNumber(store, last.data, number));
+    const fs::path pdf = folder / (std::to_string(id) + ".pdf");
+    std::ofstream(pdf, std::ios::binary) << MakeSimplePdf({"Facture", std::to_string(number + 1)});
+    TAnswerHeader up = subscriber.UploadInvoice(pdf, id);
+    EXPECT_EQ(up.code, 0) << up.errMsg;
+    store.ClearScandocs();
+    store.ClearInvoices();
+    EXPECT_TRUE(ParseScandocs(store, up.data));
+    EXPECT_TRUE(ParseInvoices(store, up.data));
+    return number + 1;
+  };
+  const int sale = invoice(0, proposal);
+  EXPECT_EQ(Value("SELECT status FROM proposals WHERE id = ?", proposal), 2);
+  const int number = send(sale);
+  const int note = invoice(1, 0);
+  EXPECT_EQ(send(note), number + 1);
+  for (const auto& [id, expected] : {std::pair{sale, number}, std::pair{note, number + 1}}) {
+    const TInvoice* inv = nullptr;
+    for (const auto& i : store.invoiceList)
+      if (i->id == id) inv = i.get();
+    ASSERT_NE(inv, nullptr);
+    EXPECT_EQ(inv->status, 2);
+    EXPECT_EQ(inv->number, std::to_string(expected));
+    const TScandoc* doc = nullptr;
+    for (const auto& d : store.scandocList)
+      if (d->invoice_id == id) doc = d.get();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->subtype_id, 4);
+  }
   fs::remove_all(folder);
 }
 

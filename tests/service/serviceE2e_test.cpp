@@ -175,7 +175,7 @@ TEST_P(ServiceE2E, EachSubscriberSignsInWithItsSeededData) {
     EXPECT_EQ(store.docExtraInfoList.size(),
               size_t(Count("SELECT COUNT(*) FROM docinfo WHERE subscriber_id = ?", sid)));
     EXPECT_EQ(store.invoiceList.size(), size_t(Count("SELECT COUNT(*) FROM invoices WHERE subscriber_id = ?", sid)));
-    EXPECT_EQ(store.proposalList.size(), 3u);
+    EXPECT_EQ(store.proposalList.size(), size_t(Count("SELECT COUNT(*) FROM proposals WHERE subscriber_id = ?", sid)));
     EXPECT_EQ(store.bankflowList.size(),
               size_t(Count("SELECT COUNT(*) FROM bankflows WHERE fiscal_period_id = ?", period)));
     EXPECT_EQ(store.journalList.size(), size_t(Count("SELECT COUNT(*) FROM journal WHERE fiscal_period_id = ?", period)));
@@ -525,7 +525,7 @@ TEST_P(ServiceE2E, LogoUploadAcceptsOnlyJpeg) {
 }
 
 TEST_P(ServiceE2E, OtherCommandsAnswerNotSupportedYet) {
-  for (int command : {31, 44, 61, 71, 72, 131}) {
+  for (int command : {31, 44, 71, 72, 131}) {
     TAnswerHeader h = Send(Envelope("boulangerie", kPasswords.subscriber, command, "<x>1</x>"));
     EXPECT_EQ(h.code, kErrUnsupported) << command;
     EXPECT_NE(h.errMsg.find("pas encore prise en charge"), std::string::npos) << command;

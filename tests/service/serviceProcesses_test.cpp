@@ -21,6 +21,7 @@
 #include "protocol/session.h"
 #include "protocol/store.h"
 #include "service/demoSeed.h"
+#include "service/pdfText.h"
 #include "service/serviceCore.h"
 #include "service/storage.h"
 #include "tests/support/pgCluster.h"
@@ -100,12 +101,12 @@ TAnswerHeader Send(int port, const std::string& body) {
   return h;
 }
 
-TAnswerHeader Upload(int port, const std::string& envelope, const std::string& pdf) {
+TAnswerHeader Upload(int port, const std::string& envelope, const std::string& pdf, const char* field = "scandoc") {
   TAnswerHeader h;
   h.code = -999;
   httplib::Client cli("127.0.0.1", port);
   cli.set_read_timeout(120, 0);
-  httplib::MultipartFormDataItems items = {{"scandoc", pdf, "piece.pdf", "application/pdf"},
+  httplib::MultipartFormDataItems items = {{field, pdf, "piece.pdf", "application/pdf"},
                                            {"inputmessage", envelope, "", ""}};
   auto res = cli.Post("/vesk/index_v200.php", items);
   if (res && res->status == 200) ParseAnswerHeader(res->body, h);
@@ -240,6 +241,101 @@ TEST_F(ServiceProcesses, EightClientsOverTwoProcessesGetEveryAnswerRight) {
     EXPECT_EQ(q.Int(0), static_cast<int64_t>(seededDocs[login] + uploaded[login].size()));
     EXPECT_EQ(q.Int(1), q.Int(0));
   }
+}
+
+// Clients on both processes send invoices of one subscriber at once, each
+// asking the last number (66), printing the next and uploading (64), and
+// printing again when refused: every invoice gets its own number, the
+// series has no gap and each filed PDF shows its invoice's number.
+TEST_F(ServiceProcesses, InvoicesSentThroughTwoProcessesAreNumberedOnce) {
+  const std::string login = "boulangerie";
+  Store store;
+  TAnswerHeader h = Send(a.port, Envelope(login, kPasswords.subscriber, 1));
+  ASSERT_EQ(h.code, 0) << h.errMsg;
+  ASSERT_TRUE(ParseLoginSubscriber(store, h.data));
+  int category = 0, article = 0, client = 0;
+  for (const auto& c : store.categoryList)
+    if (c->parent_id <= 0 && category == 0) category = c->id;
+  for (const auto& c : store.categoryList)
+    if (c->parent_id == category && article == 0) article = c->id;
+  client = store.clientList.front()->id;
+  auto lastNumber = [&](int port) {
+    Store s;
+    int number = -1;
+    TAnswerHeader last = Send(port, Envelope(login, kPasswords.subscriber, 66));
+    if (last.code != 0 || !ParseInvoiceNumber(s, last.data, number)) return -1;
+    return number;
+  };
+  const int first = lastNumber(a.port) + 1;
+  ASSERT_GT(first, 0);
+
+  constexpr int kClients = 4, kInvoices = 3;
+  std::mutex mutex;
+  std::vector<std::string> wrong;
+  std::vector<int> sent;
+  std::set<int> claimed;
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kClients; ++c)
+    clients.emplace_back([&, c] {
+      const int port = c % 2 ? b.port : a.port;
+      for (int k = 0; k < kInvoices; ++k) {
+        const std::string data =
+            "<Proposal><proposal_id>0</proposal_id><client_id>" + std::to_string(client) +
+            "</client_id><invoice_type>0</invoice_type><acompte>0</acompte><day_creation>" +
+            std::to_string(DemoYear()) + "-12-02</day_creation><jobs><job><id1>" + std::to_string(category) +
+            "</id1><id2>" + std::to_string(article) + "</id2><amount>10</amount><num>1</num></job></jobs></Proposal>";
+        Store s;
+        TAnswerHeader made = Send(port, Envelope(login, kPasswords.subscriber, 61, data));
+        int id = 0;
+        if (made.code != 0 || !ParseInvoices(s, made.data)) {
+          std::lock_guard<std::mutex> lock(mutex);
+          wrong.push_back("create " + std::to_string(made.code) + " " + made.errMsg);
+          continue;
+        }
+        {
+          // Another client's invoice may be newer than this one: each
+          // client claims one of the provisional invoices made here.
+          std::lock_guard<std::mutex> lock(mutex);
+          for (const auto& inv : s.invoiceList)
+            if (inv->status == 0 && inv->id > id && ToIsoDate(inv->day_creation).ends_with("-12-02") &&
+                !claimed.contains(inv->id))
+              id = inv->id;
+          claimed.insert(id);
+        }
+        bool filed = false;
+        std::string why;
+        for (int attempt = 0; attempt < 50 && !filed; ++attempt) {
+          const int last = lastNumber(port);
+          const TAnswerHeader up =
+              Upload(port, Envelope(login, kPasswords.subscriber, 64, "<invoice_id>" + std::to_string(id) + "</invoice_id>"),
+                     MakeSimplePdf({"Facture", std::to_string(last + 1)}), "invoice");
+          filed = up.code == 0;
+          why = std::to_string(up.code) + " " + up.errMsg;
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        if (filed) sent.push_back(id);
+        else wrong.push_back("invoice " + std::to_string(id) + " never filed: " + why);
+      }
+    });
+  for (auto& t : clients) t.join();
+  for (const std::string& w : wrong) ADD_FAILURE() << w;
+
+  SqlConnection conn(db);
+  ASSERT_TRUE(conn.Ok()) << conn.LastError();
+  std::set<long long> numbers;
+  for (int id : sent) {
+    SqlStatement q(conn, "SELECT i.number, s.id FROM invoices i JOIN scandocs s ON s.invoice_id = i.id WHERE i.id = ?");
+    q.Bind(1, static_cast<int64_t>(id));
+    ASSERT_TRUE(q.Step()) << id;
+    const std::string number = q.Text(0);
+    numbers.insert(std::stoll(number));
+    EXPECT_TRUE(PdfShowsWord(ReadText(dir / "files" / "docs" / (std::to_string(q.Int(1)) + ".pdf")), number)) << id;
+  }
+  ASSERT_EQ(sent.size(), size_t(kClients * kInvoices));
+  EXPECT_EQ(numbers.size(), sent.size());
+  EXPECT_EQ(*numbers.begin(), first);
+  EXPECT_EQ(*numbers.rbegin(), first + static_cast<long long>(sent.size()) - 1);
+  EXPECT_EQ(lastNumber(b.port), first + static_cast<int>(sent.size()) - 1);
 }
 
 }  // namespace
