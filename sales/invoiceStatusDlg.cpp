@@ -47,6 +47,7 @@ TfrmInvoiceStatusDlg::TfrmInvoiceStatusDlg(QWidget* parent) : QDialog(parent) {
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   form->addRow(buttons);
+  setMinimumWidth(320);
 }
 
 void TfrmInvoiceStatusDlg::Prepare(const TInvoice& invoice) {

@@ -181,8 +181,6 @@ TfrmInvoices::TfrmInvoices(ShellServices& shell)
   };
   shapeDelay = legend("shapeDelay", kOverdueColour, "Délai de réglement dépassé");
   shapePartial = legend("shapePartial", kPartiallyPaidColour, "Partiellement payée");
-  top->addWidget(shapeDelay);
-  top->addWidget(shapePartial);
   outer->addLayout(top);
 
   auto* split = new QSplitter(Qt::Horizontal, this);
@@ -192,9 +190,10 @@ TfrmInvoices::TfrmInvoices(ShellServices& shell)
   dxTreeList1->setRootIsDecorated(true);
   dxTreeList1->setContextMenuPolicy(Qt::ActionsContextMenu);
   dxTreeList1->header()->setStretchLastSection(false);
-  dxTreeList1->setColumnWidth(0, 170);
-  dxTreeList1->setColumnWidth(1, 90);
-  dxTreeList1->setColumnWidth(2, 90);
+  dxTreeList1->setColumnWidth(0, 150);
+  dxTreeList1->setColumnWidth(1, 85);
+  dxTreeList1->setColumnWidth(2, 85);
+  dxTreeList1->setMinimumWidth(220);
   const char* orders[] = {"Tri par nom", "Tri par montant (encours)", "Tri par montant (facturée)"};
   for (int i = 0; i < 3; ++i) {
     auto* a = new QAction(Q(orders[i]), dxTreeList1);
@@ -284,12 +283,20 @@ TfrmInvoices::TfrmInvoices(ShellServices& shell)
   viewer = PdfViewer::CreateIn(viewerPanel, missing);
   if (missing) shell_.ReportPdfViewerMissing();
   rightLayout->addWidget(viewerPanel, 1);
-  if (viewer) viewer->Hide();
+  pnlViewer_ = viewerPanel;
+  pnlViewer_->hide();
+  ShowViewer(false);
   split->addWidget(pnlRight);
-  split->setStretchFactor(0, 1);
+  split->setStretchFactor(0, 0);
   split->setStretchFactor(1, 3);
   split->setStretchFactor(2, 2);
+  split->setSizes({330, 560, 420});
   outer->addWidget(split, 1);
+  auto* legendRow = new QHBoxLayout;
+  legendRow->addWidget(shapeDelay);
+  legendRow->addWidget(shapePartial);
+  legendRow->addStretch(1);
+  outer->addLayout(legendRow);
   setTabOrder(dxTreeList1, view);
 
   statusDlg_ = new TfrmInvoiceStatusDlg(this);
@@ -341,7 +348,7 @@ int TfrmInvoices::NodeContact() const {
 const TInvoice* TfrmInvoices::SelectedInvoice() const { return rows_.Record(SelectedRow()); }
 
 void TfrmInvoices::Reload() {
-  if (wasShown && viewer) viewer->Hide();
+  if (wasShown) ShowViewer(false);
   ComputeInvoiceTotals(shell_.store());
   BuildContactTree();
   SetEditMode(0);
@@ -430,16 +437,14 @@ void TfrmInvoices::ListView1SelectItem() {
 
 void TfrmInvoices::SetEditMode(int mode) {
   editMode_ = mode;
+  // The wizard and the editor need the width of the chart and the preview.
+  ArrangeRight();
   tbCreate->setChecked(mode == 1);
   tbModify->setChecked(mode == 3);
   tbCreate->setEnabled(mode != 3);
   pnlControls->setVisible(mode != 0);
   if (QTableView* view = listView()) view->setEnabled(mode == 0);
   dxTreeList1->setEnabled(mode == 0);
-  if (mode == 0) {
-    if (TfrmInvoiceWizard* w = wizard(); w && w->parentWidget() == pnlControls) w->hide();
-    if (TfrmEditJob* e = editor(); e && e->parentWidget() == pnlControls) e->hide();
-  }
 }
 
 void TfrmInvoices::Embed(TfrmBase* form) {
@@ -618,7 +623,7 @@ int TfrmInvoices::RunOperation(ScreenOp op, const ScreenOpArgs& args) {
       rememberedContact_ = 0;
       figures_ = InvoiceFigures();
       FillList();
-      if (viewer) viewer->Hide();
+      ShowViewer(false);
       return 1;
     default:
       return 0;
@@ -627,9 +632,14 @@ int TfrmInvoices::RunOperation(ScreenOp op, const ScreenOpArgs& args) {
 
 void TfrmInvoices::ArrangeRight() {
   const bool pdf = tbPdfShow->isChecked(), chart = tbShowChart->isChecked();
-  pnlRight->setVisible(pdf || chart);
+  pnlRight->setVisible((pdf || chart) && editMode_ == 0);
   pnlChart->setVisible(chart);
-  if (viewer && !pdf) viewer->Hide();
+  if (!pdf) ShowViewer(false);
+}
+
+void TfrmInvoices::ShowViewer(bool show) {
+  if (viewer) viewer->setVisible(show);
+  if (pnlViewer_) pnlViewer_->setVisible(show && viewer != nullptr);
 }
 
 void TfrmInvoices::tbPdfShowClick() {
@@ -662,11 +672,11 @@ void TfrmInvoices::ShowInvoicePdf() {
     path = LocalDataFolder() / (std::to_string(doc->id) + ".pdf");
   }
   if (!IsPdfFile(path)) {
-    viewer->Hide();
+    ShowViewer(false);
     return;
   }
   viewer->Load(PathToUtf8(path));
-  viewer->Show();
+  ShowViewer(true);
 }
 
 void TfrmInvoices::ShowChart() {
@@ -725,9 +735,9 @@ void TfrmInvoices::ShowChart() {
   for (auto* marker : markers) marker->setVisible(false);
   chart->setDropShadowEnabled(cb3D->isChecked());
   chart->setAnimationOptions(QChart::NoAnimation);
-  if (viewer) viewer->Hide();
+  ShowViewer(false);
   pnlChart->show();
-  pnlRight->show();
+  ArrangeRight();
 }
 
 QWidget* TfrmInvoices::GalleryState(int index) {

@@ -104,6 +104,7 @@ class TfrmInvoices : public TfrmBase {
   void DisableRowButtons();
   void ListView1SelectItem();
   void ArrangeRight();
+  void ShowViewer(bool show);
   int NodeContact() const;
   void Embed(TfrmBase* form);
   void ContinueSending();
@@ -121,7 +122,7 @@ class TfrmInvoices : public TfrmBase {
   int pendingNumber_ = -1;  // the last number of answer 66 until the dialog closes
   bool embedded_ = false;
   TfrmInvoiceStatusDlg* statusDlg_ = nullptr;
-  QSplitter* rightSplit_ = nullptr;
+  QWidget* pnlViewer_ = nullptr;
   std::vector<QAction*> orderActions_;
 };
 
