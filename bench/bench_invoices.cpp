@@ -93,6 +93,15 @@ void BM_SortInvoicesByNumber(benchmark::State& state) {
 }
 BENCHMARK(BM_SortInvoicesByNumber)->Unit(benchmark::kMillisecond);
 
+void BM_SortInvoicesByClient(benchmark::State& state) {
+  auto store = MakeStore();
+  InvoiceFigures figures;
+  figures.Build(*store);
+  std::vector<const TInvoice*> rows(store->periodInvoiceList.begin(), store->periodInvoiceList.end());
+  for (auto _ : state) benchmark::DoNotOptimize(SortInvoices(*store, rows, kInvColClient, false, figures));
+}
+BENCHMARK(BM_SortInvoicesByClient)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -270,7 +270,21 @@ std::vector<int> SortInvoices(const Store& store, const std::vector<const TInvoi
                               bool ascending, const InvoiceFigures& figures) {
   std::vector<int> order(rows.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-  std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+  const bool byText = column == kInvColClient || column == kInvColProposal || column == kInvColType ||
+                      column == kInvColResponsible || column == kInvColToPay;
+  if (byText) {
+    // One key per row, not one row's texts per comparison.
+    std::vector<std::string> keys(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+      keys[i] = FoldedName(InvoiceRow(store, *rows[i], figures)[static_cast<size_t>(column)]);
+    std::sort(order.begin(), order.end(), [&](int x, int y) {
+      const size_t a = static_cast<size_t>(ascending ? x : y), b = static_cast<size_t>(ascending ? y : x);
+      const int c = Compare3(keys[a], keys[b]);
+      return c != 0 ? c < 0 : Compare3(rows[a]->id, rows[b]->id) < 0;
+    });
+    return order;
+  }
+  std::sort(order.begin(), order.end(), [&](int x, int y) {
     const int c = CompareInvoices(*rows[static_cast<size_t>(x)], *rows[static_cast<size_t>(y)], column, figures, store);
     return ascending ? c < 0 : c > 0;
   });

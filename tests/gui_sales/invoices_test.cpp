@@ -7,13 +7,17 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QTableView>
+#include <QTreeWidget>
 
 #include <fstream>
 
 #include "protocol/store.h"
 #include "sales/invoiceStatusDlg.h"
 #include "sales/invoiceWizard.h"
+#include "sales/chooseProposal.h"
 #include "sales/editJob.h"
 #include "sales/invoices.h"
 #include "tests/support/shellFixture.h"
@@ -154,6 +158,68 @@ TEST_F(InvoicesScreen, WizardKeepsItsLinesWhenTheServiceRefuses) {
   Answer(Failure(3, "Refus"));
   EXPECT_EQ(wizard->lines().size(), 1u);
   EXPECT_EQ(screen.editMode(), 1);
+}
+
+// Proposal 8 (accepted, for Dupont) with one line; proposal 9 is provisional.
+const char kProposals[] =
+    "<Proposals><proposal><id>8</id><client_id>2</client_id><number>D12</number><date>2013-01-05</date>"
+    "<status>1</status><responsible></responsible><jobs><job><category_id>0</category_id><type_id>0</type_id>"
+    "<details>Audit</details><amount>500</amount><vat>20</vat><discount_type>0</discount_type><discount_value>0"
+    "</discount_value><num>2</num><id>3</id><id1>1</id1><id2>11</id2></job></jobs></proposal>"
+    "<proposal><id>9</id><client_id>2</client_id><number>D13</number><date>2013-01-06</date><status>0</status>"
+    "<responsible></responsible></proposal></Proposals>";
+
+TEST_F(InvoicesScreen, InvoiceFromAProposalMarksItInvoiced) {
+  TfrmInvoices& screen = Open();
+  window_->session().lastCommand = 53;
+  Answer(Success(kProposals));
+  screen.tbCreate->trigger();
+  TfrmInvoiceWizard* wizard = screen.wizard();
+  wizard->chboxProposal->click();
+  EXPECT_FALSE(wizard->chBoxCreate->isChecked());
+  EXPECT_TRUE(wizard->gbProposal->isEnabled());
+
+  TChooseProposalDialog picker;
+  picker.Fill(window_->store());
+  ASSERT_EQ(picker.ListView1->topLevelItemCount(), 1);  // only the accepted one
+  EXPECT_FALSE(picker.OKBtn->isEnabled());
+  picker.ListView1->setCurrentItem(picker.ListView1->topLevelItem(0));
+  EXPECT_TRUE(picker.OKBtn->isEnabled());
+  wizard->AssignProposal(picker.proposalId());
+  EXPECT_EQ(wizard->edtProposalNum->text(), QStringLiteral("D12"));
+  EXPECT_FALSE(wizard->head.cbClients->isEnabled());
+
+  wizard->head.dtDateCreation->setDate(QDate(2013, 1, 10));
+  link_.sent.clear();
+  wizard->btnRun->click();
+  ASSERT_EQ(link_.sent.size(), 1u);
+  EXPECT_NE(link_.sent[0].data.find("<proposal_id>8</proposal_id><client_id>2</client_id>"), std::string::npos);
+  EXPECT_NE(link_.sent[0].data.find("<jobs></jobs>"), std::string::npos);
+  Answer(Success("<Invoices>" + InvoiceXml(5, "41", 2) + InvoiceXml(6, "", 0) + "</Invoices>"));
+  EXPECT_EQ(window_->store().FindProposal(8)->status, 2);
+  EXPECT_EQ(screen.editMode(), 0);
+}
+
+TEST_F(InvoicesScreen, ModifyingSendsTheProposalLinesAsTheInvoiceOwn) {
+  TfrmInvoices& screen = Open();
+  window_->session().lastCommand = 53;
+  Answer(Success(kProposals));
+  window_->session().lastCommand = 68;
+  std::string fromProposal = InvoiceXml(7, "", 0);
+  fromProposal.replace(fromProposal.find("<proposal_id>0"), 14, "<proposal_id>8");
+  Answer(Success("<Invoices>" + fromProposal + "</Invoices>"));
+  ASSERT_TRUE(screen.SelectRowId(7));
+  ASSERT_TRUE(screen.tbModify->isEnabled());
+  screen.tbModify->trigger();
+  TfrmEditJob* editor = screen.editor();
+  ASSERT_EQ(editor->lines().size(), 1u);
+  link_.sent.clear();
+  editor->btnRun->click();
+  ASSERT_EQ(link_.sent.size(), 1u);
+  EXPECT_EQ(link_.sent[0].command, 67);
+  EXPECT_NE(link_.sent[0].data.find("<invoice_id>7</invoice_id><client_id>2</client_id><proposal_id>0</proposal_id>"),
+            std::string::npos);
+  EXPECT_NE(link_.sent[0].data.find("<details>Audit</details><num>2</num>"), std::string::npos);
 }
 
 }  // namespace
