@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTreeWidget>
 
@@ -220,6 +222,36 @@ TEST_F(InvoicesScreen, ModifyingSendsTheProposalLinesAsTheInvoiceOwn) {
   EXPECT_NE(link_.sent[0].data.find("<invoice_id>7</invoice_id><client_id>2</client_id><proposal_id>0</proposal_id>"),
             std::string::npos);
   EXPECT_NE(link_.sent[0].data.find("<details>Audit</details><num>2</num>"), std::string::npos);
+}
+
+TEST_F(InvoicesScreen, CaptionsFollowTheLanguageAndEveryControlIsNamed) {
+  TfrmInvoices& screen = Open();
+  screen.tbCreate->trigger();
+  const struct {
+    int language;
+    const char* number;
+    const char* create;
+    const char* submit;
+  } cases[] = {{kLanguageEnglish, "Number", "Create facture", "Submit"},
+               {kLanguageFrench, "Numéro", "Créer une facture", "Envoyer"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    window_->SetLanguage(c.language);
+    EXPECT_EQ(screen.ColumnCaption(kInvColNumber + 1), QString::fromUtf8(c.number));
+    EXPECT_EQ(screen.tbCreate->text(), QString::fromUtf8(c.create));
+    EXPECT_EQ(screen.wizard()->btnRun->accessibleName(), QString::fromUtf8(c.submit));
+  }
+  for (QWidget* w : screen.findChildren<QWidget*>()) {
+    const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                         qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                         (qobject_cast<QAbstractItemView*>(w) && !qobject_cast<QHeaderView*>(w));
+    if (!control || !w->isVisibleTo(&screen) || qobject_cast<QComboBox*>(w->parentWidget()) ||
+        qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+      continue;
+    auto* button = qobject_cast<QAbstractButton*>(w);
+    const QString said = !w->accessibleName().isEmpty() ? w->accessibleName() : button ? button->text() : QString();
+    EXPECT_FALSE(said.isEmpty()) << w->metaObject()->className() << " " << w->objectName().toStdString();
+  }
 }
 
 }  // namespace
