@@ -113,10 +113,11 @@ void InvoiceFigures::Build(const Store& store) {
   ContactSums& all = sums_[0];
   for (const TInvoice* inv : store.periodInvoiceList) {
     PerInvoice& p = invoices_[inv->id];
-    p.document = store.FindScandocByInvoice(inv->id);
-    p.partiallyPaid = DocumentPartlySettled(store, p.document);
+    const TScandoc* doc = store.FindScandocByInvoice(inv->id);
+    p.documentId = doc ? doc->id : 0;
+    p.partiallyPaid = DocumentPartlySettled(store, doc);
     if (p.partiallyPaid) {
-      const auto it = matched.find(p.document->id);
+      const auto it = matched.find(doc->id);
       p.remaining = Round2(inv->totalTTC - (it == matched.end() ? 0.0 : PaidPart(it->second)));
     }
     const double sign = InvoiceSign(*inv);
@@ -182,9 +183,9 @@ namespace {
 double ListedHT(const TInvoice& inv) { return InvoiceSign(inv) * Round2(inv.totalTTC - inv.totalVAT); }
 double ListedVAT(const TInvoice& inv) { return InvoiceSign(inv) * Round2(inv.totalVAT); }
 double ListedTTC(const TInvoice& inv) { return InvoiceSign(inv) * Round2(inv.totalTTC); }
-double OperationDay(const TInvoice& inv, const InvoiceFigures& figures) {
+double OperationDay(const Store& store, const TInvoice& inv) {
   if (inv.status != kInvoicePaid) return 0.0;
-  const TScandoc* doc = figures.Of(inv.id).document;
+  const TScandoc* doc = store.FindScandocByInvoice(inv.id);
   return doc ? doc->date.value : 0.0;
 }
 }  // namespace
@@ -207,7 +208,8 @@ InvoiceRowTexts InvoiceRow(const Store& store, const TInvoice& inv, const Invoic
   if (inv.invoice_type == kInvoiceTypeCreditNote) row[kInvColType] = "Avoir";
   const InvoiceFigures::PerInvoice& p = figures.Of(inv.id);
   if (inv.status == kInvoicePaid) {
-    row[kInvColOperationDate] = p.document ? DateTimeText(p.document->date) : "###";
+    const TScandoc* doc = store.FindScandocByInvoice(inv.id);
+    row[kInvColOperationDate] = doc ? DateTimeText(doc->date) : "###";
     if (p.partiallyPaid) row[kInvColToPay] = RequestAmount(p.remaining);
   }
   row[kInvColResponsible] = inv.responsible;
@@ -254,7 +256,7 @@ int CompareInvoices(const TInvoice& a, const TInvoice& b, int column, const Invo
       c = Compare3(a.status, b.status);
       break;
     case kInvColOperationDate:
-      c = Compare3(OperationDay(a, figures), OperationDay(b, figures));
+      c = Compare3(OperationDay(store, a), OperationDay(store, b));
       break;
     default: {
       const InvoiceRowTexts ta = InvoiceRow(store, a, figures), tb = InvoiceRow(store, b, figures);

@@ -81,7 +81,9 @@ class InvoiceFigures {
     int count = 0;             // invoices of the period, any status
   };
   struct PerInvoice {
-    const TScandoc* document = nullptr;
+    // Ids only: the documents list is replaced by answers this object
+    // does not hear of.
+    int documentId = 0;
     bool partiallyPaid = false;
     double remaining = 0.0;  // totalTTC - paid part, for a partly paid invoice
   };

@@ -663,7 +663,7 @@ void TfrmInvoices::ShowInvoicePdf() {
     return;
   }
   pnlChart->hide();
-  const TScandoc* doc = figures_.Of(inv->id).document;
+  const TScandoc* doc = shell_.store().FindScandocByInvoice(inv->id);
   fs::path path;
   if (inv->status == kInvoiceProvisional || doc == nullptr) {
     path = folder / (std::to_string(inv->id) + ".pdf");
