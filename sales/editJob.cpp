@@ -83,6 +83,8 @@ TfrmEditJob::TfrmEditJob(ShellServices& shell) : TfrmBase(shell) {
   connect(btnUpdate, &QPushButton::clicked, this, &TfrmEditJob::btnUpdateClick);
   connect(btnDeleteJob, &QPushButton::clicked, this, &TfrmEditJob::btnDeleteJobClick);
   connect(btnRun, &QPushButton::clicked, this, &TfrmEditJob::btnRunClick);
+  RebuildTree(-1);
+  Refill();
   ApplyLanguage(LanguageIndex());
 }
 

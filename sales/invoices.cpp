@@ -7,6 +7,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -475,7 +477,9 @@ void TfrmInvoices::tbCreateClick() {
   SetEditMode(1);
   Embed(w);
   w->Clear();
-  w->setFocus();
+  (w->chBoxCreate->isChecked() ? static_cast<QWidget*>(w->lineEditor->cbCategories)
+                               : static_cast<QWidget*>(w->btnProposalSelect))
+      ->setFocus();
 }
 
 void TfrmInvoices::tbModifyClick() {
@@ -493,6 +497,7 @@ void TfrmInvoices::tbModifyClick() {
   SetEditMode(3);
   Embed(e);
   e->LoadInvoice(*inv);
+  e->lineEditor->cbCategories->setFocus();
 }
 
 void TfrmInvoices::tbDeleteClick() {
@@ -742,18 +747,26 @@ void TfrmInvoices::ShowChart() {
 
 QWidget* TfrmInvoices::GalleryState(int index) {
   SetEditMode(0);
+  statusDlg_->hide();
+  // A provisional invoice when there is one: the one a user sends or edits.
+  int provisional = -1;
+  for (int row = 0; row < RowCount() && provisional < 0; ++row)
+    if (const TInvoice* inv = rows_.Record(row); inv && inv->status == kInvoiceProvisional) provisional = row;
   if (index == 0) {
     tbCreateClick();
     return this;
   }
   if (index == 1) {
-    SetEditMode(0);
-    if (RowCount() > 0) SelectRowId(RowId(SourceRow(0)));
+    if (RowCount() > 0) SelectRowId(RowId(provisional >= 0 ? provisional : 0));
     if (const TInvoice* inv = SelectedInvoice()) statusDlg_->Prepare(*inv);
     statusDlg_->show();
     return statusDlg_;
   }
-  statusDlg_->hide();
+  if (index == 2 && provisional >= 0) {
+    SelectRowId(RowId(provisional));
+    tbModifyClick();
+    return editor();
+  }
   return nullptr;
 }
 
