@@ -279,18 +279,34 @@ TEST_F(InvoiceStore, ValidationReportsEveryRule) {
   }
 }
 
-TEST_F(InvoiceStore, ContactOrderKeepsTheStoreOrderForEqualKeys) {
+TEST_F(InvoiceStore, ContactTreeInItsThreeOrders) {
   for (const auto& [id, name] : std::vector<std::pair<int, std::string>>{{5, "éclair"}, {6, "Alpha"}, {7, "alpha"}}) {
     auto c = std::make_unique<TClient>();
     c->id = id;
     c->legalName = name;
     store_.clientList.push_back(std::move(c));
   }
+  // Dupont (2): 300 sent, 50 paid; éclair (5): 100 sent, 400 paid; the alphas nothing.
+  Invoice(1, kInvoiceSent, EncodeDate(2013, 1, 1), 300.0, 0, 0, "1");
+  Invoice(2, kInvoicePaid, EncodeDate(2013, 1, 2), 50.0, 0, 0, "2");
+  Invoice(3, kInvoiceSent, EncodeDate(2013, 1, 3), 100.0, 0, 0, "3").client_id = 5;
+  Invoice(4, kInvoicePaid, EncodeDate(2013, 1, 4), 400.0, 0, 0, "4").client_id = 5;
   InvoiceFigures figures;
   figures.Build(store_);
-  std::vector<int> ids;
-  for (const TClient* c : ContactOrder(store_, 1, figures)) ids.push_back(c->id);
-  EXPECT_EQ(ids, (std::vector<int>{6, 7, 2, 5}));
+  const struct {
+    int mode;
+    std::vector<int> ids;
+  } cases[] = {
+      {0, {2, 5, 6, 7}},
+      {1, {6, 7, 2, 5}},  // case and accents folded; equal names keep the store's order
+      {2, {6, 7, 5, 2}},
+      {3, {6, 7, 2, 5}},
+  };
+  for (const auto& c : cases) {
+    std::vector<int> ids;
+    for (const TClient* client : ContactOrder(store_, c.mode, figures)) ids.push_back(client->id);
+    EXPECT_EQ(ids, c.ids) << "mode " << c.mode;
+  }
 }
 
 }  // namespace
