@@ -11,11 +11,14 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QSpinBox>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTableView>
 #include <QTreeWidget>
 
 #include <fstream>
 
+#include "platform/pdfViewer.h"
 #include "protocol/store.h"
 #include "sales/invoiceStatusDlg.h"
 #include "sales/invoiceWizard.h"
@@ -252,6 +255,61 @@ TEST_F(InvoicesScreen, CaptionsFollowTheLanguageAndEveryControlIsNamed) {
     const QString said = !w->accessibleName().isEmpty() ? w->accessibleName() : button ? button->text() : QString();
     EXPECT_FALSE(said.isEmpty()) << w->metaObject()->className() << " " << w->objectName().toStdString();
   }
+}
+
+TEST_F(InvoicesScreen, DeleteAndDuplicateAskFirstAndSendTheId) {
+  TfrmInvoices& screen = Open();
+  const struct {
+    int invoice;
+    QAction* TfrmInvoices::*button;
+    bool yes;
+    int command;  // 0: nothing sent
+  } cases[] = {
+      {6, &TfrmInvoices::tbDelete, false, 0},
+      {6, &TfrmInvoices::tbDelete, true, 62},
+      {5, &TfrmInvoices::tbDelete, true, 0},  // a sent invoice is corrected by a credit note
+      {5, &TfrmInvoices::tbDublicate, true, 68},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.invoice);
+    link_.sent.clear();
+    confirmAnswer_ = c.yes;
+    ASSERT_TRUE(screen.SelectRowId(c.invoice));
+    (screen.*c.button)->trigger();
+    if (c.command == 0) {
+      EXPECT_TRUE(link_.sent.empty());
+      continue;
+    }
+    ASSERT_EQ(link_.sent.size(), 1u);
+    EXPECT_EQ(link_.sent[0].command, c.command);
+    EXPECT_EQ(link_.sent[0].data, "<invoice_id>" + std::to_string(c.invoice) + "</invoice_id>");
+    Answer(Success("<Invoices>" + InvoiceXml(5, "41", 2) + InvoiceXml(6, "", 0) + "</Invoices>"));
+  }
+}
+
+TEST_F(InvoicesScreen, PreviewPrintsAProvisionalInvoiceAndHidesAMissingDocument) {
+  TfrmInvoices& screen = Open();
+  screen.printInvoice = [](const std::filesystem::path& path, const TInvoice&, std::string*) {
+    QPdfWriter writer(QString::fromStdString(path.string()));
+    QPainter painter(&writer);
+    painter.drawText(100, 100, QStringLiteral("Facture"));
+    return true;
+  };
+  screen.tbPdfShow->trigger();
+  ASSERT_TRUE(screen.SelectRowId(6));
+  ASSERT_NE(screen.viewer, nullptr);
+  EXPECT_TRUE(screen.viewer->isVisibleTo(&screen));
+  EXPECT_TRUE(screen.viewer->FileName().endsWith(QStringLiteral("invoices/6.pdf")))
+      << screen.viewer->FileName().toStdString();
+  // Sent and filed as document 90, whose PDF is not here: nothing to show.
+  window_->store().AddScandoc([] {
+    auto doc = std::make_unique<TScandoc>();
+    doc->id = 90;
+    doc->invoice_id = 5;
+    return doc;
+  }());
+  ASSERT_TRUE(screen.SelectRowId(5));
+  EXPECT_FALSE(screen.viewer->isVisibleTo(&screen));
 }
 
 }  // namespace
