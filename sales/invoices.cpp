@@ -65,6 +65,9 @@ inline constexpr MessagePair msgSendingUndone{
     "La facture reste provisoire et ne garde aucun numéro : envoyez-la de nouveau quand le service répond."};
 inline constexpr MessagePair msgOutstanding{"Encours", "Encours"};
 inline constexpr MessagePair msgInvoiced{"facturée", "facturée"};
+inline constexpr MessagePair msgSentIsFinal{
+    "A sent invoice can no longer be modified or deleted: a credit note corrects it.",
+    "Une facture envoyée ne peut plus être modifiée ni supprimée : un avoir la corrige."};
 
 QColor FromTColor(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
@@ -434,6 +437,10 @@ void TfrmInvoices::ListView1SelectItem() {
   tbStatus->setEnabled(shell_.store().currentSubscriber.internal_invoice && CanSendInvoice(*inv));
   tbModify->setEnabled(CanModifyInvoice(*inv));
   tbDublicate->setEnabled(true);
+  // A greyed button says why.
+  const bool final = !CanModifyInvoice(*inv);
+  tbModify->setToolTip(Q(final ? Tr(msgSentIsFinal) : Tr(msgModifyInvoice)));
+  tbDelete->setToolTip(Q(final ? Tr(msgSentIsFinal) : Tr(msgDeleteInvoice)));
   ShowInvoicePdf();
 }
 

@@ -106,6 +106,7 @@ TEST_F(InvoicesScreen, SendingPrintsTheNextNumberAndFilesThePdf) {
   EXPECT_FALSE(screen.tbModify->isEnabled());
   EXPECT_FALSE(screen.tbDelete->isEnabled());
   EXPECT_FALSE(screen.tbStatus->isEnabled());
+  EXPECT_TRUE(screen.tbModify->toolTip().contains(QStringLiteral("avoir"))) << screen.tbModify->toolTip().toStdString();
 }
 
 TEST_F(InvoicesScreen, AFailedUploadLeavesTheInvoiceAsTheServiceHasIt) {
