@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "sales/proposalRules.h"
 #include "shell/langDesc.h"
 #include "shell/listSort.h"
 #include "shell/utils.h"
@@ -354,21 +355,6 @@ void ValidateInvoiceUpdate(const Store& store, const InvoiceDraft& draft, FormCh
   check.Require(draft.lines != nullptr && !draft.lines->empty(), msgJobListIsEmpty);
 }
 
-void AppendJobs(RequestData& data, const JobList& lines) {
-  for (const auto& line : lines) {
-    data.Open("job")
-        .Int("id1", line->id1)
-        .Int("id2", line->id2)
-        .Amount("amount", line->amount)
-        .Amount("vat", line->vat)
-        .Text("details", line->details)
-        .Int("num", line->num)
-        .Int("discount_type", line->discount_type)
-        .Amount("discount_value", line->discount_value)
-        .Close();
-  }
-}
-
 namespace {
 void AppendCommonFields(RequestData& data, const Store& store, const InvoiceDraft& draft) {
   data.Int("client_id", draft.clientId)
@@ -383,9 +369,11 @@ RequestData BuildInvoiceXml(const Store& store, const InvoiceDraft& draft) {
   RequestData data;
   data.Open("Proposal").Int("proposal_id", draft.fromProposal ? draft.proposalId : 0);
   AppendCommonFields(data, store, draft);
-  data.Text("ex1", draft.ex1).Text("ex2", draft.ex2).Text("responsible", draft.responsible).Open("jobs");
-  if (!draft.fromProposal && draft.lines) AppendJobs(data, *draft.lines);
-  data.Close().Close();
+  data.Text("ex1", draft.ex1).Text("ex2", draft.ex2).Text("responsible", draft.responsible);
+  // An invoice made from a proposal is sent without lines of its own.
+  static const JobList kNoLines;
+  AppendJobs(data, !draft.fromProposal && draft.lines ? *draft.lines : kNoLines);
+  data.Close();
   return data;
 }
 
@@ -400,16 +388,15 @@ RequestData BuildInvoiceUpdateXml(const Store& store, int invoiceId, const Invoi
       .Int("invoice_type", draft.invoiceType)
       .Text("ex1", draft.ex1)
       .Text("ex2", draft.ex2)
-      .Text("responsible", draft.responsible)
-      .Open("jobs");
-  if (draft.lines) AppendJobs(data, *draft.lines);
-  data.Close();
+      .Text("responsible", draft.responsible);
+  static const JobList kNoLines;
+  AppendJobs(data, draft.lines ? *draft.lines : kNoLines);
   return data;
 }
 
 std::string InvoiceIdData(int invoiceId) { return RequestData().Int("invoice_id", invoiceId).str(); }
 
-bool ValidateLine(const Store& store, const LineInput& input, TProposalJob& line, MessagePair& problem) {
+bool ValidateInvoiceLine(const Store& store, const InvoiceLineInput& input, TProposalJob& line, MessagePair& problem) {
   double price = 0.0;
   const std::string_view trimmed = Trim(input.priceText);
   if (trimmed.empty() || !ReadAmountText(trimmed, price)) {

@@ -198,8 +198,6 @@ void ValidateInvoice(const Store& store, const InvoiceDraft& draft, FormCheck& c
 // The editor's checks (no contact, no line, the date).
 void ValidateInvoiceUpdate(const Store& store, const InvoiceDraft& draft, FormCheck& check);
 
-// One <job> per line, as every sales request writes them.
-void AppendJobs(RequestData& data, const JobList& lines);
 // Command 61: the new invoice in a <Proposal> element; no lines when made
 // from a proposal.
 RequestData BuildInvoiceXml(const Store& store, const InvoiceDraft& draft);
@@ -209,7 +207,7 @@ RequestData BuildInvoiceUpdateXml(const Store& store, int invoiceId, const Invoi
 std::string InvoiceIdData(int invoiceId);
 
 // A line as the line editor checks it before adding it.
-struct LineInput {
+struct InvoiceLineInput {
   std::string priceText;
   int categoryId = 0;
   int articleId = 0;
@@ -223,6 +221,6 @@ inline constexpr MessagePair msgCategoryNotSelected{"La catégorie n'est pas sé
                                                     "La catégorie n'est pas sélectionnée"};
 inline constexpr MessagePair msgArticleNotSelected{"L'article n'est pas sélectionné", "L'article n'est pas sélectionné"};
 // The first failure only, as the message box shows it; a line on success.
-bool ValidateLine(const Store& store, const LineInput& input, TProposalJob& line, MessagePair& problem);
+bool ValidateInvoiceLine(const Store& store, const InvoiceLineInput& input, TProposalJob& line, MessagePair& problem);
 
 }  // namespace velmora

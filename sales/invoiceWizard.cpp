@@ -148,7 +148,7 @@ void InvoiceLineEditor::LoadLine(const TProposalJob& line) {
 }
 
 bool InvoiceLineEditor::ReadLine(TProposalJob& line, MessagePair& problem) const {
-  LineInput input;
+  InvoiceLineInput input;
   input.priceText = edtAmount->text().toStdString();
   input.categoryId = ComboId(*cbCategories);
   input.articleId = ComboId(*cbTypes);
@@ -156,7 +156,7 @@ bool InvoiceLineEditor::ReadLine(TProposalJob& line, MessagePair& problem) const
   input.discountType = cbDiscountType->currentIndex();
   input.discountText = edtDiscount->text().toStdString();
   input.details = memoDetails->toPlainText().toStdString();
-  return ValidateLine(store_, input, line, problem);
+  return ValidateInvoiceLine(store_, input, line, problem);
 }
 
 void InvoiceLineEditor::ApplyLanguage(int languageIndex) {
