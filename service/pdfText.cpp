@@ -450,18 +450,38 @@ std::vector<std::string> PdfTextRuns(std::string_view pdf) {
   return runs;
 }
 
-bool PdfShowsWord(std::string_view pdf, std::string_view word) {
-  if (word.empty()) return false;
-  for (const std::string& run : PdfTextRuns(pdf)) {
+namespace {
+// The blank-separated words of every text of the file, in drawing order.
+std::vector<std::string_view> PdfWords(const std::vector<std::string>& runs) {
+  std::vector<std::string_view> words;
+  for (const std::string& run : runs) {
     size_t i = 0;
     while (i < run.size()) {
       while (i < run.size() && std::isspace(static_cast<unsigned char>(run[i]))) ++i;
       size_t e = i;
       while (e < run.size() && !std::isspace(static_cast<unsigned char>(run[e]))) ++e;
-      if (e > i && std::string_view(run).substr(i, e - i) == word) return true;
+      if (e > i) words.push_back(std::string_view(run).substr(i, e - i));
       i = e;
     }
   }
+  return words;
+}
+}  // namespace
+
+bool PdfShowsWord(std::string_view pdf, std::string_view word) {
+  if (word.empty()) return false;
+  const std::vector<std::string> runs = PdfTextRuns(pdf);
+  for (std::string_view w : PdfWords(runs))
+    if (w == word) return true;
+  return false;
+}
+
+bool PdfShowsInvoiceNumber(std::string_view pdf, std::string_view number) {
+  if (number.empty()) return false;
+  const std::vector<std::string> runs = PdfTextRuns(pdf);
+  const std::vector<std::string_view> words = PdfWords(runs);
+  for (size_t k = 0; k + 1 < words.size(); ++k)
+    if ((words[k] == "Facture" || words[k] == "Avoir") && words[k + 1] == number) return true;
   return false;
 }
 

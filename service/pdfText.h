@@ -19,4 +19,9 @@ std::vector<std::string> PdfTextRuns(std::string_view pdf);
 // `word`.
 bool PdfShowsWord(std::string_view pdf, std::string_view word);
 
+// True when `number` is the word drawn right after the title "Facture" or
+// "Avoir", where the client's layout prints an invoice's number: the same
+// digits as a quantity or a date elsewhere on the page do not count.
+bool PdfShowsInvoiceNumber(std::string_view pdf, std::string_view number);
+
 }  // namespace velmora

@@ -603,7 +603,7 @@ ServiceReply SendInvoice(CommandContext& ctx) {
     if (later.Step())
       return ctx.Fail(kErrInvalid, "La date de la facture doit être ultérieure à la dernière facture envoyée");
   }
-  if (!PdfShowsWord(part->content, S(number)))
+  if (!PdfShowsInvoiceNumber(part->content, S(number)))
     return ctx.Fail(kErrInvalid, "Le numéro imprimé sur cette facture n'est pas le suivant de la série : la "
                                  "dernière facture envoyée porte le numéro " +
                                      S(number - 1) + ". Envoyez-la de nouveau : elle sera imprimée sous le numéro " +

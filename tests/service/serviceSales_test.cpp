@@ -74,6 +74,12 @@ TEST(PdfText, FindsTheNumberDrawnOnThePage) {
   EXPECT_FALSE(PdfShowsWord(pdf, "4"));    // whole words only
   EXPECT_FALSE(PdfShowsWord(pdf, "183"));  // an amount is not a number of the series
   EXPECT_FALSE(PdfShowsWord(InvoicePdf("41"), "42"));
+  // The number of the series is the one after the title, not a quantity
+  // or an amount that happens to have the same digits.
+  EXPECT_TRUE(PdfShowsInvoiceNumber(pdf, "42"));
+  EXPECT_FALSE(PdfShowsInvoiceNumber(pdf, "183.60"));
+  EXPECT_FALSE(PdfShowsInvoiceNumber(MakeSimplePdf({"Facture", "41", "Quantité 42"}), "42"));
+  EXPECT_TRUE(PdfShowsInvoiceNumber(MakeSimplePdf({"Avoir", "42"}), "42"));
   // Simple fonts with literal strings read too.
   EXPECT_TRUE(PdfShowsWord(MakeSimplePdf({"Facture", "Numéro : 42"}), "42"));
   EXPECT_TRUE(PdfTextRuns("%PDF-1.4 nothing to read %%EOF").empty());
