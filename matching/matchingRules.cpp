@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "shell/utils.h"
 
@@ -41,6 +42,32 @@ AmountSplit SplitFromVat(double amount, double ratePercent) {
 
 AmountSplit SplitFromBeforeTax(double amount, double ratePercent) {
   return SplitBy(amount, ratePercent, 100.0, false);
+}
+
+AmountSplit SplitWithBeforeTax(double amount, double beforeTax) {
+  AmountSplit out;
+  if (!Splittable(amount, 0) || !Splittable(beforeTax, 0)) {
+    out.ok = false;
+    return out;
+  }
+  const long long part = AmountToCents(beforeTax);
+  out.beforeTax = FromCents(part);
+  out.vat = FromCents(AmountToCents(amount) - part);
+  return out;
+}
+
+AmountSplit SplitWithVat(double amount, double vat) {
+  AmountSplit swapped = SplitWithBeforeTax(amount, vat);
+  std::swap(swapped.beforeTax, swapped.vat);
+  return swapped;
+}
+
+bool BeforeTaxFits(double amount, double beforeTax) {
+  return Splittable(amount, 0) && Splittable(beforeTax, 0) && AmountToCents(amount) >= AmountToCents(beforeTax);
+}
+
+bool VatFits(double amount, double vat) {
+  return Splittable(amount, 0) && Splittable(vat, 0) && AmountToCents(amount) > AmountToCents(vat);
 }
 
 double VatOfBeforeTax(double beforeTax, double ratePercent) {

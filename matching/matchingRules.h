@@ -30,6 +30,20 @@ AmountSplit SplitFromVat(double amount, double ratePercent);
 // Before-tax first: before-tax = Round2(amount x 100 / (r + 100)), VAT = the rest.
 AmountSplit SplitFromBeforeTax(double amount, double ratePercent);
 
+// One part typed by hand, the other is what is left of the amount including
+// tax, to the cent: the wizard's amount step takes it whatever its sign.
+AmountSplit SplitWithBeforeTax(double amount, double beforeTax);
+AmountSplit SplitWithVat(double amount, double vat);
+
+inline constexpr MessagePair msgBeforeTaxAboveTtc{"Attention la valeur HT est supérieure à la valeur TTC",
+                                                  "Attention la valeur HT est supérieure à la valeur TTC"};
+inline constexpr MessagePair msgVatAboveTtc{"Attention la valeur TVA est supérieure à la valeur TTC",
+                                            "Attention la valeur TVA est supérieure à la valeur TTC"};
+// The entry dialog's guards on a part typed by hand: the before-tax amount
+// may equal the amount including tax (no VAT), the VAT must stay below it.
+bool BeforeTaxFits(double amount, double beforeTax);
+bool VatFits(double amount, double vat);
+
 // The VAT of a before-tax amount at the rate: Round2(beforeTax x r / 100);
 // 0 when either is not a number.
 double VatOfBeforeTax(double beforeTax, double ratePercent);

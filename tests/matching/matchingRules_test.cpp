@@ -69,6 +69,26 @@ TEST(Split, RefusesWhatCannotBeSplit) {
   }
 }
 
+TEST(Split, APartTypedByHandLeavesTheRestToTheCent) {
+  AmountSplit s = SplitWithBeforeTax(100.05, 83.38);
+  EXPECT_EQ(AmountToCents(s.beforeTax), 8338);
+  EXPECT_EQ(AmountToCents(s.vat), 1667);
+  s = SplitWithVat(0.3, 0.1);  // 0.3 - 0.1 is 0.19999999999999998 in floating point
+  EXPECT_EQ(AmountToCents(s.vat), 10);
+  EXPECT_EQ(AmountToCents(s.beforeTax), 20);
+  EXPECT_DOUBLE_EQ(s.beforeTax, 0.20);
+  EXPECT_FALSE(SplitWithVat(std::numeric_limits<double>::infinity(), 1).ok);
+}
+
+TEST(Split, EntryGuardsOnAPartTypedByHand) {
+  EXPECT_TRUE(BeforeTaxFits(100, 100));  // no VAT at all
+  EXPECT_FALSE(BeforeTaxFits(100, 100.01));
+  EXPECT_TRUE(BeforeTaxFits(120.30, 60.10 + 60.20));
+  EXPECT_FALSE(VatFits(100, 100));
+  EXPECT_TRUE(VatFits(100, 99.99));
+  EXPECT_FALSE(VatFits(std::numeric_limits<double>::quiet_NaN(), 1));
+}
+
 TEST(Split, VatOfABeforeTaxAmount) {
   EXPECT_DOUBLE_EQ(VatOfBeforeTax(100, 20), 20.00);
   EXPECT_DOUBLE_EQ(VatOfBeforeTax(50, 5.5), 2.75);
