@@ -82,6 +82,10 @@ bool IsAdministrativeCode(std::string_view accountingCode) {
 MatchingSplit ComputeSplit(double bankAmount, double alreadyMatched, double ratePercent, bool avoirVisible,
                            double documentAmount) {
   MatchingSplit out;
+  if (!Splittable(bankAmount, ratePercent) || !Splittable(alreadyMatched, ratePercent)) {
+    out.split.ok = false;
+    return out;
+  }
   const long long remaining = AmountToCents(bankAmount) - AmountToCents(alreadyMatched);
   if (remaining < 0 && avoirVisible) out.checkAvoir = true;
   out.remaining = FromCents(std::llabs(remaining));
@@ -98,8 +102,8 @@ AmountCheck CheckMatchedAmounts(double beforeTax, double vat, double ttc, bool a
     out.message = message;
     return out;
   };
-  for (double x : {beforeTax, vat, ttc})
-    if (!std::isfinite(x) || std::fabs(x) > kMaxSplitAmount) return refuse(msgAmountNotValid);
+  for (double x : {beforeTax, vat, ttc, bankAmount, alreadyMatched})
+    if (!Splittable(x, 0)) return refuse(msgAmountNotValid);
   if (beforeTax < 0 || vat < 0 || ttc < 0) return refuse(msgAmountNegative);
   if (AmountToCents(beforeTax) + AmountToCents(vat) != AmountToCents(ttc)) return refuse(msgTtcNotSum);
   const long long left = AmountToCents(bankAmount) - AmountToCents(alreadyMatched);

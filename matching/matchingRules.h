@@ -62,7 +62,7 @@ struct MatchingSplit {
   bool bankAmountAbove = false;
 };
 // documentAmount: the document's classified amount, or a negative value when
-// it has none.
+// it has none. A bank amount that cannot be split gives split.ok false.
 MatchingSplit ComputeSplit(double bankAmount, double alreadyMatched, double ratePercent, bool avoirVisible,
                            double documentAmount);
 

@@ -124,6 +124,11 @@ TEST(ComputeSplit, OverMatchedBankLineTurnsPositiveAndOffersTheCreditNote) {
   EXPECT_FALSE(ComputeSplit(100, 150, 20, false, -1).checkAvoir);
 }
 
+TEST(ComputeSplit, RefusesABankAmountThatIsNotANumber) {
+  EXPECT_FALSE(ComputeSplit(std::numeric_limits<double>::quiet_NaN(), 0, 20, true, -1).split.ok);
+  EXPECT_FALSE(ComputeSplit(100, std::numeric_limits<double>::infinity(), 20, true, -1).split.ok);
+}
+
 TEST(ComputeSplit, WarnsOnlyWhenTheBankPaysMoreThanTheDocument) {
   EXPECT_TRUE(ComputeSplit(120.00, 0, 20, true, 119.99).bankAmountAbove);
   EXPECT_FALSE(ComputeSplit(120.00, 0, 20, true, 120.00).bankAmountAbove);
