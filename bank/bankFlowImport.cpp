@@ -297,6 +297,8 @@ void TfrmBankFlowImport::FillPreview() {
     }
   }
   filling_ = false;
+  // The keyboard starts on a visible line, the one Space would check.
+  if (ListView1->rowCount() > 0) ListView1->setCurrentCell(0, kCheckColumn);
   lblSummary->setText(Summary());
   lblSummary->setAccessibleName(lblSummary->text());
 }

@@ -121,6 +121,9 @@ TEST_F(BankImportDialog, KeyboardChecksAndImports) {
   TfrmBankFlowImport& dialog = *opened;
   QApplication::setActiveWindow(&dialog);
   QTableWidget* list = dialog.ListView1;
+  // The first line is the current one, shown selected.
+  EXPECT_EQ(list->currentRow(), 0);
+  EXPECT_TRUE(list->item(0, 2)->isSelected());
   list->setFocus();
   list->setCurrentCell(0, 3);
   QTest::keyClick(list, Qt::Key_Space);
