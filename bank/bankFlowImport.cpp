@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 #include "protocol/store.h"
 #include "platform/workbook.h"
@@ -148,6 +150,9 @@ TfrmBankFlowImport::TfrmBankFlowImport(ShellServices* shell, QWidget* parent) : 
   ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ListView1->setShowGrid(true);
+  // Tab leaves the list for the buttons instead of walking its cells.
+  ListView1->setTabKeyNavigation(false);
+  ListView1->installEventFilter(this);
   ListView1->verticalHeader()->hide();
   ListView1->verticalHeader()->setDefaultSectionSize(22);
   const int widths[] = {28, 50, 100, 240, 90, 90, 130};
@@ -292,6 +297,8 @@ void TfrmBankFlowImport::FillPreview() {
     }
   }
   filling_ = false;
+  // The keyboard starts on a visible line, the one Space would check.
+  if (ListView1->rowCount() > 0) ListView1->setCurrentCell(0, kCheckColumn);
   lblSummary->setText(Summary());
   lblSummary->setAccessibleName(lblSummary->text());
 }
@@ -303,6 +310,32 @@ void TfrmBankFlowImport::CheckChanged(int row, int column) {
   l.checked = ListView1->item(row, column)->checkState() == Qt::Checked;
   lblSummary->setText(Summary());
   lblSummary->setAccessibleName(lblSummary->text());
+}
+
+bool TfrmBankFlowImport::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ListView1 && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Space || key->key() == Qt::Key_Select) && key->modifiers() == Qt::NoModifier) {
+      ToggleSelectedChecks();
+      return true;
+    }
+  }
+  return TfrmEditForm::eventFilter(watched, event);
+}
+
+void TfrmBankFlowImport::ToggleSelectedChecks() {
+  std::vector<int> rows;
+  for (const QModelIndex& index : ListView1->selectionModel()->selectedRows()) rows.push_back(index.row());
+  if (rows.empty() && ListView1->currentRow() >= 0) rows.push_back(ListView1->currentRow());
+  std::vector<QTableWidgetItem*> boxes;
+  bool allChecked = true;
+  for (int row : rows) {
+    QTableWidgetItem* box = ListView1->item(row, kCheckColumn);
+    if (box == nullptr || !(box->flags() & Qt::ItemIsUserCheckable)) continue;
+    boxes.push_back(box);
+    allChecked = allChecked && box->checkState() == Qt::Checked;
+  }
+  for (QTableWidgetItem* box : boxes) box->setCheckState(allChecked ? Qt::Unchecked : Qt::Checked);
 }
 
 QString TfrmBankFlowImport::Summary() const {

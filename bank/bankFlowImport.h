@@ -57,11 +57,15 @@ class TfrmBankFlowImport : public TfrmEditForm {
  protected:
   void Validate(FormCheck& check) override;
   FormRequest Request() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ShowLayout();
   void LayoutChanged();
   void CheckChanged(int row, int column);
+  // Space on the list checks the selected lines, or unchecks them when all
+  // are checked, whichever cell of the row has the focus.
+  void ToggleSelectedChecks();
 
   BankImport import_;
   std::string csvBytes_;

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QProgressBar>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include <fstream>
+#include <memory>
 
 #include "bank/bankFlowImport.h"
 #include "protocol/store.h"
@@ -19,7 +22,12 @@
 namespace velmora {
 namespace {
 
-using BankImportDialog = testing::ShellTest;
+class BankImportDialog : public testing::ShellTest {
+ protected:
+  // Signs the subscriber in with the statement's first line already in the
+  // store and shows the statement's preview.
+  std::unique_ptr<TfrmBankFlowImport> SubscriberOpensStatement(TfrmMain& w);
+};
 
 // A manager's statement over the subscriber's period (October 2012 to
 // September 2013): a line the store holds, a new one, one dated after the
@@ -30,8 +38,7 @@ constexpr const char* kStatement =
     "06/11/2012;VIR CLIENT DUPONT & FILS;;1 250,50\r\n"
     "02/10/2013;CB STATION;40,00;\r\n";
 
-TEST_F(BankImportDialog, SendsOnlyTheCheckedLinesAndClosesOnceTheServiceTookThem) {
-  TfrmMain& w = Start();
+std::unique_ptr<TfrmBankFlowImport> BankImportDialog::SubscriberOpensStatement(TfrmMain& w) {
   SignInSubscriber(0);
   testing::StoreBuilder(w.store()).Add(&Store::bankflowList, [](TBankflow& b) {
     b.date1 = EncodeDate(2012, 11, 5);
@@ -40,11 +47,17 @@ TEST_F(BankImportDialog, SendsOnlyTheCheckedLinesAndClosesOnceTheServiceTookThem
   });
   const std::string file = (root_ / "releve.csv").string();
   std::ofstream(file, std::ios::binary) << kStatement;
-
-  TfrmBankFlowImport dialog(&w, &w);
+  auto dialog = std::make_unique<TfrmBankFlowImport>(&w, &w);
   std::string error;
-  ASSERT_TRUE(dialog.ReadWorkbook(QString::fromStdString(file), error)) << error;
-  dialog.show();
+  EXPECT_TRUE(dialog->ReadWorkbook(QString::fromStdString(file), error)) << error;
+  dialog->show();
+  return dialog;
+}
+
+TEST_F(BankImportDialog, SendsOnlyTheCheckedLinesAndClosesOnceTheServiceTookThem) {
+  TfrmMain& w = Start();
+  auto opened = SubscriberOpensStatement(w);
+  TfrmBankFlowImport& dialog = *opened;
   QTableWidget* list = dialog.ListView1;
   ASSERT_EQ(list->rowCount(), 3);
   EXPECT_TRUE(dialog.gbCsv->isVisible());
@@ -98,6 +111,39 @@ TEST_F(BankImportDialog, SendsOnlyTheCheckedLinesAndClosesOnceTheServiceTookThem
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   ASSERT_EQ(w.store().bankflowList.size(), 1u);
   EXPECT_EQ(w.store().bankflowList[0]->label, "VIR CLIENT DUPONT & FILS");
+}
+
+// Keyboard only: Tab reaches the list and leaves it for the buttons, Space
+// checks the line whatever cell has the focus, Enter imports.
+TEST_F(BankImportDialog, KeyboardChecksAndImports) {
+  TfrmMain& w = Start();
+  auto opened = SubscriberOpensStatement(w);
+  TfrmBankFlowImport& dialog = *opened;
+  QApplication::setActiveWindow(&dialog);
+  QTableWidget* list = dialog.ListView1;
+  // The first line is the current one, shown selected.
+  EXPECT_EQ(list->currentRow(), 0);
+  EXPECT_TRUE(list->item(0, 2)->isSelected());
+  list->setFocus();
+  list->setCurrentCell(0, 3);
+  QTest::keyClick(list, Qt::Key_Space);
+  EXPECT_EQ(list->item(0, 0)->checkState(), Qt::Checked);
+  EXPECT_TRUE(dialog.lblSummary->text().contains(QString::fromUtf8("2 cochée(s)")));
+  QTest::keyClick(list, Qt::Key_Space);
+  EXPECT_EQ(list->item(0, 0)->checkState(), Qt::Unchecked);
+  // The line after the period stays out.
+  list->setCurrentCell(2, 3);
+  QTest::keyClick(list, Qt::Key_Space);
+  EXPECT_EQ(list->item(2, 0)->checkState(), Qt::Unchecked);
+
+  list->setCurrentCell(1, 0);
+  QTest::keyClick(list, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), dialog.tbRun);
+  list->setFocus();
+  const size_t sent = link_.sent.size();
+  QTest::keyClick(list, Qt::Key_Return);
+  ASSERT_EQ(link_.sent.size(), sent + 1);
+  EXPECT_EQ(link_.sent.back().command, 81);
 }
 
 TEST_F(BankImportDialog, NothingCheckedSendsNothing) {
