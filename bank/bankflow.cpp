@@ -296,6 +296,11 @@ TfrmBankflow::TfrmBankflow(ShellServices& shell)
   viewer_ = PdfViewer::CreateIn(pnlRight, missing);
   if (missing) shell_.ReportPdfViewerMissing();
   if (viewer_) viewer_->Hide();
+  // The right-hand pane only takes room while it shows the charts or a
+  // document; empty, the lines get the whole width.
+  pnlChart->installEventFilter(this);
+  if (viewer_) viewer_->installEventFilter(this);
+  pnlRight->hide();
   splitter->addWidget(pnlRight);
   splitter->setStretchFactor(0, 0);
   splitter->setStretchFactor(1, 3);
@@ -326,6 +331,10 @@ TfrmBankflow::TfrmBankflow(ShellServices& shell)
 TfrmBankflow::~TfrmBankflow() = default;
 
 bool TfrmBankflow::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == pnlChart || (viewer_ && watched == viewer_)) &&
+      (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+    pnlRight->setVisible(pnlChart->isVisibleTo(pnlRight) || (viewer_ && viewer_->isVisibleTo(pnlRight)));
+  }
   if (watched == listView() && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_Delete) {
