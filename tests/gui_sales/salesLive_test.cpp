@@ -77,12 +77,12 @@ class LiveSales : public LiveShellTest {
     return inv->number;
   }
 
-  // The document the service filed for that invoice, and the text of its
-  // local copy.
+  // The document of the period the service filed for that invoice, and the
+  // text of its local copy.
   QString FiledPdfText(int invoiceId) {
     const TScandoc* filed = nullptr;
-    for (const auto& doc : window_->store().scandocList)
-      if (doc->invoice_id == invoiceId) filed = doc.get();
+    for (const TScandoc* doc : window_->store().periodScandocList)
+      if (doc->invoice_id == invoiceId) filed = doc;
     if (filed == nullptr) {
       ADD_FAILURE() << "invoice " << invoiceId << " filed as no document";
       return {};
