@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "sales/chooseProposal.h"
+#include "sales/proposalLines.h"
 #include "shell/dispatcher.h"
 #include "shell/langDesc.h"
 #include "shell/qtText.h"
@@ -163,6 +164,7 @@ void InvoiceLineEditor::ApplyLanguage(int languageIndex) {
   Relabel(labels_[0], Q(msgCategory[languageIndex]) + QLatin1Char(':'));
   Relabel(labels_[1], Q(msgArticle[languageIndex]) + QLatin1Char(':'));
   Relabel(labels_[5], Q(msgDetails[languageIndex]) + QLatin1Char(':'));
+  for (int i = 0; i < cbDiscountType->count(); ++i) cbDiscountType->setItemText(i, DiscountTypeCaption(i, languageIndex));
   btnAddJob->setText(Q(languageIndex == 0 ? "Add product/service" : "Ajouter un produit/service"));
   btnAddJob->setAccessibleName(btnAddJob->text());
 }

@@ -236,14 +236,16 @@ TEST_F(InvoicesScreen, CaptionsFollowTheLanguageAndEveryControlIsNamed) {
     const char* number;
     const char* create;
     const char* submit;
-  } cases[] = {{kLanguageEnglish, "Number", "Create facture", "Submit"},
-               {kLanguageFrench, "Numéro", "Créer une facture", "Envoyer"}};
+    const char* noDiscount;
+  } cases[] = {{kLanguageEnglish, "Number", "Create facture", "Submit", "None"},
+               {kLanguageFrench, "Numéro", "Créer une facture", "Envoyer", "Aucune"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.language);
     window_->SetLanguage(c.language);
     EXPECT_EQ(screen.ColumnCaption(kInvColNumber + 1), QString::fromUtf8(c.number));
     EXPECT_EQ(screen.tbCreate->text(), QString::fromUtf8(c.create));
     EXPECT_EQ(screen.wizard()->btnRun->accessibleName(), QString::fromUtf8(c.submit));
+    EXPECT_EQ(screen.wizard()->lineEditor->cbDiscountType->itemText(0), QString::fromUtf8(c.noDiscount));
   }
   for (QWidget* w : screen.findChildren<QWidget*>()) {
     const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
