@@ -74,7 +74,7 @@ TfrmEditJob::TfrmEditJob(ShellServices& shell) : TfrmBase(shell) {
   form->addRow(btnRun);
   left->addLayout(form);
   left->addStretch(1);
-  outer->addLayout(left);
+  outer->addWidget(ScrollingColumn(left, this));
   StringGrid1 = NewLinesTable(this);
   outer->addWidget(StringGrid1, 1);
 

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -171,6 +173,19 @@ void InvoiceLineEditor::ApplyLanguage(int languageIndex) {
 
 // --- shared helpers ---
 
+QWidget* ScrollingColumn(QLayout* column, QWidget* parent) {
+  auto* pane = new QWidget;
+  pane->setLayout(column);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(parent);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(pane);
+  scroll->setMinimumWidth(pane->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+  return scroll;
+}
+
 QTableWidget* NewLinesTable(QWidget* parent) {
   auto* table = new QTableWidget(0, 6, parent);
   table->setObjectName(QStringLiteral("StringGrid1"));
@@ -304,7 +319,7 @@ TfrmInvoiceWizard::TfrmInvoiceWizard(ShellServices& shell) : TfrmBase(shell) {
   sf->addRow(btnRun);
   left->addWidget(gbSubmit);
   left->addStretch(1);
-  outer->addLayout(left);
+  outer->addWidget(ScrollingColumn(left, this));
 
   StringGrid1 = NewLinesTable(this);
   outer->addWidget(StringGrid1, 1);

@@ -260,6 +260,16 @@ TEST_F(InvoicesScreen, CaptionsFollowTheLanguageAndEveryControlIsNamed) {
   }
 }
 
+TEST_F(InvoicesScreen, TheWindowWithTheWizardOpenFitsASmallScreen) {
+  TfrmInvoices& screen = Open();
+  screen.tbCreate->trigger();
+  ASSERT_TRUE(screen.wizard()->isVisibleTo(&screen));
+  // Taller, the window would hide the wizard's submit button below a
+  // 1280 x 720 screen's edge.
+  EXPECT_LE(window_->minimumSizeHint().height(), 720);
+  EXPECT_LE(window_->minimumSizeHint().width(), 1280);
+}
+
 TEST_F(InvoicesScreen, DeleteAndDuplicateAskFirstAndSendTheId) {
   TfrmInvoices& screen = Open();
   const struct {
