@@ -11,13 +11,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "sales/chooseProposal.h"
+#include "sales/linesGridView.h"
 #include "sales/proposalLines.h"
 #include "shell/dispatcher.h"
 #include "shell/langDesc.h"
@@ -173,18 +172,6 @@ void InvoiceLineEditor::ApplyLanguage(int languageIndex) {
 
 // --- shared helpers ---
 
-QWidget* ScrollingColumn(QLayout* column, QWidget* parent) {
-  auto* pane = new QWidget;
-  pane->setLayout(column);
-  column->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(parent);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(pane);
-  scroll->setMinimumWidth(pane->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
-  return scroll;
-}
 
 QTableWidget* NewLinesTable(QWidget* parent) {
   auto* table = new QTableWidget(0, 6, parent);
@@ -319,7 +306,9 @@ TfrmInvoiceWizard::TfrmInvoiceWizard(ShellServices& shell) : TfrmBase(shell) {
   sf->addRow(btnRun);
   left->addWidget(gbSubmit);
   left->addStretch(1);
-  outer->addWidget(ScrollingColumn(left, this));
+  auto* leftPane = new QWidget(this);
+  leftPane->setLayout(left);
+  outer->addWidget(ScrollingColumn(leftPane, this));
 
   StringGrid1 = NewLinesTable(this);
   outer->addWidget(StringGrid1, 1);

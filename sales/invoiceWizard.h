@@ -13,7 +13,6 @@ class QComboBox;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
-class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -59,10 +58,6 @@ class InvoiceLineEditor : public QWidget {
 // The six-column lines grid of the sales screens, filled from the lines.
 void FillLinesTable(QTableWidget& table, const Store& store, const JobList& lines, std::string_view firstHeader);
 QTableWidget* NewLinesTable(QWidget* parent);
-
-// The tall column of fields of the invoice forms, in a pane that scrolls
-// down rather than making the window taller than a small screen.
-QWidget* ScrollingColumn(QLayout* column, QWidget* parent);
 
 // A combo of the contacts (clients first as the store holds them), with the
 // hint text as its empty choice.

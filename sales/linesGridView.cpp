@@ -1,6 +1,9 @@
 #include "sales/linesGridView.h"
 
 #include <QHeaderView>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include "shell/qtText.h"
@@ -28,6 +31,17 @@ void ShowLinesGrid(QTableWidget* table, const LinesGrid& grid) {
       table->setItem(static_cast<int>(r), c, cell);
     }
   }
+}
+
+QWidget* ScrollingColumn(QWidget* column, QWidget* parent) {
+  if (QLayout* layout = column->layout()) layout->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(parent);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(column);
+  scroll->setMinimumWidth(column->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+  return scroll;
 }
 
 }  // namespace velmora

@@ -138,7 +138,7 @@ ProposalLinesForm::ProposalLinesForm(ShellServices& shell, bool inEditor, QWidge
   submit->addWidget(btnRun);
   leftColumn_->addWidget(gbSubmit);
   leftColumn_->addStretch(1);
-  split->addWidget(left);
+  split->addWidget(ScrollingColumn(left, split));
 
   StringGrid1 = CreateLinesGrid(split, {301, 104, 101, 86, 82, 101});
   split->addWidget(StringGrid1);
