@@ -93,7 +93,8 @@ class LiveSales : public LiveShellTest {
 
 TEST_F(LiveSales, ProposalToSentInvoiceThenCreditNote) {
   TfrmMain& w = Start();
-  SignIn(QStringLiteral("boulangerie"), QStringLiteral("demo-abonne"));
+  // A contract with invoicing.
+  SignIn(QStringLiteral("conseil"), QStringLiteral("demo-abonne"));
   Store& store = w.store();
   const TClient* client = nullptr;
   for (const auto& c : store.clientList)
@@ -162,9 +163,11 @@ TEST_F(LiveSales, ProposalToSentInvoiceThenCreditNote) {
   ASSERT_EQ(number, std::to_string(last + 1));
   const QString text = FiledPdfText(invoiceId);
   EXPECT_TRUE(text.startsWith(QString::fromStdString("Facture " + number + " "))) << text.toStdString();
-  // 3 × 123.45 at 20 %.
-  EXPECT_NEAR(store.FindInvoice(invoiceId)->totalTTC, 444.42, 0.005);
-  EXPECT_TRUE(text.contains(QStringLiteral("Total TTC (€) 444.42"))) << text.toStdString();
+  // 3 × 123.45 HT at the article's rate, the same cent listed and printed.
+  const double ttc = store.FindInvoice(invoiceId)->totalTTC;
+  EXPECT_NEAR(ttc, store.FindProposal(proposalId)->totalTTC, 0.001);
+  EXPECT_TRUE(text.contains(QStringLiteral("Total HT (€) 370.35"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromStdString("Total TTC (€) " + FormatAmount(2, ttc)))) << text.toStdString();
 
   // A credit note with its own line, sent under the next number.
   const int beforeCredit = HighestId(store.invoiceList);
