@@ -1,5 +1,7 @@
 #include "sales/editJob.h"
 
+#include "sales/linesGridView.h"
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -74,7 +76,9 @@ TfrmEditJob::TfrmEditJob(ShellServices& shell) : TfrmBase(shell) {
   form->addRow(btnRun);
   left->addLayout(form);
   left->addStretch(1);
-  outer->addLayout(left);
+  auto* leftPane = new QWidget(this);
+  leftPane->setLayout(left);
+  outer->addWidget(ScrollingColumn(leftPane, this));
   StringGrid1 = NewLinesTable(this);
   outer->addWidget(StringGrid1, 1);
 

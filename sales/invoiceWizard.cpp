@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 
 #include "sales/chooseProposal.h"
+#include "sales/linesGridView.h"
+#include "sales/proposalLines.h"
 #include "shell/dispatcher.h"
 #include "shell/langDesc.h"
 #include "shell/qtText.h"
@@ -163,11 +165,13 @@ void InvoiceLineEditor::ApplyLanguage(int languageIndex) {
   Relabel(labels_[0], Q(msgCategory[languageIndex]) + QLatin1Char(':'));
   Relabel(labels_[1], Q(msgArticle[languageIndex]) + QLatin1Char(':'));
   Relabel(labels_[5], Q(msgDetails[languageIndex]) + QLatin1Char(':'));
+  for (int i = 0; i < cbDiscountType->count(); ++i) cbDiscountType->setItemText(i, DiscountTypeCaption(i, languageIndex));
   btnAddJob->setText(Q(languageIndex == 0 ? "Add product/service" : "Ajouter un produit/service"));
   btnAddJob->setAccessibleName(btnAddJob->text());
 }
 
 // --- shared helpers ---
+
 
 QTableWidget* NewLinesTable(QWidget* parent) {
   auto* table = new QTableWidget(0, 6, parent);
@@ -302,7 +306,9 @@ TfrmInvoiceWizard::TfrmInvoiceWizard(ShellServices& shell) : TfrmBase(shell) {
   sf->addRow(btnRun);
   left->addWidget(gbSubmit);
   left->addStretch(1);
-  outer->addLayout(left);
+  auto* leftPane = new QWidget(this);
+  leftPane->setLayout(left);
+  outer->addWidget(ScrollingColumn(leftPane, this));
 
   StringGrid1 = NewLinesTable(this);
   outer->addWidget(StringGrid1, 1);

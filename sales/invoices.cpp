@@ -451,7 +451,13 @@ void TfrmInvoices::SetEditMode(int mode) {
   tbCreate->setChecked(mode == 1);
   tbModify->setChecked(mode == 3);
   tbCreate->setEnabled(mode != 3);
-  pnlControls->setVisible(mode != 0);
+  if (mode != 0 && pnlControls->isHidden()) {
+    // Most of the height to the form, a few rows of the list above it.
+    pnlControls->show();
+    if (auto* column = qobject_cast<QSplitter*>(pnlControls->parentWidget()))
+      column->setSizes({column->height() / 4, column->height() - column->height() / 4});
+  }
+  if (mode == 0) pnlControls->hide();
   if (QTableView* view = listView()) view->setEnabled(mode == 0);
   dxTreeList1->setEnabled(mode == 0);
 }

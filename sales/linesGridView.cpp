@@ -1,6 +1,10 @@
 #include "sales/linesGridView.h"
 
+#include <QEvent>
 #include <QHeaderView>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include "shell/qtText.h"
@@ -28,6 +32,45 @@ void ShowLinesGrid(QTableWidget* table, const LinesGrid& grid) {
       table->setItem(static_cast<int>(r), c, cell);
     }
   }
+}
+
+namespace {
+
+// As wide as its column wants, whatever captions the language gives the
+// column later; only the height is left to scrolling.
+class ColumnScroll : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+  QSize minimumSizeHint() const override {
+    return widget() ? Widen(QScrollArea::minimumSizeHint(), widget()->minimumSizeHint()) : QScrollArea::minimumSizeHint();
+  }
+  QSize sizeHint() const override {
+    return widget() ? Widen(QScrollArea::sizeHint(), widget()->sizeHint()) : QScrollArea::sizeHint();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+  }
+
+ private:
+  QSize Widen(QSize own, QSize column) const {
+    own.setWidth(column.width() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth());
+    return own;
+  }
+};
+
+}  // namespace
+
+QWidget* ScrollingColumn(QWidget* column, QWidget* parent) {
+  if (QLayout* layout = column->layout()) layout->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new ColumnScroll(parent);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(column);
+  return scroll;
 }
 
 }  // namespace velmora

@@ -16,4 +16,8 @@ QTableWidget* CreateLinesGrid(QWidget* parent, const std::array<int, 6>& widths)
 // The grid's rows become those texts (none: no row).
 void ShowLinesGrid(QTableWidget* table, const LinesGrid& grid);
 
+// The tall column of fields beside the grid, in a pane that scrolls down
+// rather than making the window taller than a small screen.
+QWidget* ScrollingColumn(QWidget* column, QWidget* parent);
+
 }  // namespace velmora

@@ -53,6 +53,11 @@ void Named(QWidget* w, const QString& name) { w->setAccessibleName(name); }
 
 }  // namespace
 
+QString DiscountTypeCaption(int discountType, int languageIndex) {
+  if (discountType < 0 || discountType > 2) return {};
+  return T(capDiscountTypes[discountType], languageIndex);
+}
+
 ProposalLinesForm::ProposalLinesForm(ShellServices& shell, bool inEditor, QWidget* parent)
     : QWidget(parent), shell_(shell), inEditor_(inEditor) {
   auto* outer = new QHBoxLayout(this);
@@ -133,7 +138,7 @@ ProposalLinesForm::ProposalLinesForm(ShellServices& shell, bool inEditor, QWidge
   submit->addWidget(btnRun);
   leftColumn_->addWidget(gbSubmit);
   leftColumn_->addStretch(1);
-  split->addWidget(left);
+  split->addWidget(ScrollingColumn(left, split));
 
   StringGrid1 = CreateLinesGrid(split, {301, 104, 101, 86, 82, 101});
   split->addWidget(StringGrid1);
@@ -155,7 +160,7 @@ void ProposalLinesForm::ApplyLanguage(int language) {
   lblNumber->setText(T(capQuantity, language));
   lblDiscountType->setText(T(capDiscountWizard, language));
   lblDetails->setText(T(capDetails, language));
-  for (int i = 0; i < 3; ++i) cbDiscountType->setItemText(i, T(capDiscountTypes[i], language));
+  for (int i = 0; i < 3; ++i) cbDiscountType->setItemText(i, DiscountTypeCaption(i, language));
   if (inEditor_) {
     btnAddJob->setText(T(capEditorAdd, language));
     btnAddJob->setToolTip(T(hintEditorAdd, language));

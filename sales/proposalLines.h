@@ -27,6 +27,10 @@ namespace velmora {
 
 class ShellServices;
 
+// The discount choices of a line editor ("None", "By value", "By %") in
+// the user's language, the same in every sales form.
+QString DiscountTypeCaption(int discountType, int languageIndex);
+
 class ProposalLinesForm : public QWidget {
   Q_OBJECT
  public:

@@ -236,14 +236,16 @@ TEST_F(InvoicesScreen, CaptionsFollowTheLanguageAndEveryControlIsNamed) {
     const char* number;
     const char* create;
     const char* submit;
-  } cases[] = {{kLanguageEnglish, "Number", "Create facture", "Submit"},
-               {kLanguageFrench, "Numéro", "Créer une facture", "Envoyer"}};
+    const char* noDiscount;
+  } cases[] = {{kLanguageEnglish, "Number", "Create facture", "Submit", "None"},
+               {kLanguageFrench, "Numéro", "Créer une facture", "Envoyer", "Aucune"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.language);
     window_->SetLanguage(c.language);
     EXPECT_EQ(screen.ColumnCaption(kInvColNumber + 1), QString::fromUtf8(c.number));
     EXPECT_EQ(screen.tbCreate->text(), QString::fromUtf8(c.create));
     EXPECT_EQ(screen.wizard()->btnRun->accessibleName(), QString::fromUtf8(c.submit));
+    EXPECT_EQ(screen.wizard()->lineEditor->cbDiscountType->itemText(0), QString::fromUtf8(c.noDiscount));
   }
   for (QWidget* w : screen.findChildren<QWidget*>()) {
     const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
@@ -256,6 +258,16 @@ TEST_F(InvoicesScreen, CaptionsFollowTheLanguageAndEveryControlIsNamed) {
     const QString said = !w->accessibleName().isEmpty() ? w->accessibleName() : button ? button->text() : QString();
     EXPECT_FALSE(said.isEmpty()) << w->metaObject()->className() << " " << w->objectName().toStdString();
   }
+}
+
+TEST_F(InvoicesScreen, TheWindowWithTheWizardOpenFitsASmallScreen) {
+  TfrmInvoices& screen = Open();
+  screen.tbCreate->trigger();
+  ASSERT_TRUE(screen.wizard()->isVisibleTo(&screen));
+  // Taller, the window would hide the wizard's submit button below a
+  // 1280 x 720 screen's edge.
+  EXPECT_LE(window_->minimumSizeHint().height(), 720);
+  EXPECT_LE(window_->minimumSizeHint().width(), 1280);
 }
 
 TEST_F(InvoicesScreen, DeleteAndDuplicateAskFirstAndSendTheId) {

@@ -116,6 +116,13 @@ TEST_F(ProposalScreen, WizardSendsTheLinesAndTheContactIsShownOnceAccepted) {
   EXPECT_EQ(screen.RowCount(), 1);
 }
 
+TEST_F(ProposalScreen, TheWindowWithTheWizardOpenFitsASmallScreen) {
+  TfrmProposal& screen = Open();
+  screen.tbCreate->trigger();
+  ASSERT_EQ(screen.editMode(), 1);
+  EXPECT_LE(window_->minimumSizeHint().height(), 720);
+}
+
 TEST_F(ProposalScreen, RefusalsKeepTheLinesTyped) {
   TfrmProposal& screen = Open();
   screen.tbCreate->trigger();
