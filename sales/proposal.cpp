@@ -64,7 +64,7 @@ std::vector<RecordColumn<P>> ProposalColumns(const Store& store) {
   number.sortAs = SortAs::Number;
   number.number = [](const P& p) { return ProposalNumberSortKey(p.number); };
   RecordColumn<P> status = TextColumn<P>(7, "status", {"Status", "Statut"},
-                                         [](const P& p) { return std::string(ProposalStatusName(p.status)); }, 60);
+                                         [](const P& p) { return std::string(ProposalStatusName(p.status)); }, 80);
   status.sortAs = SortAs::Number;
   status.number = [](const P& p) { return static_cast<double>(p.status); };
   return {

@@ -309,6 +309,14 @@ struct SubscriberSeed {
   const char* codeSupplier;
 };
 
+// The legal form code that the firm's name ends with, so that its printed
+// invoices name the right form: 1 EURL, 2 SARL, 6 SAS.
+const char* LegalTypeOf(std::string_view legalname) {
+  if (legalname.ends_with(" EURL")) return "1";
+  if (legalname.ends_with(" SAS")) return "6";
+  return "2";
+}
+
 // Inserts a subscriber's permanent file; returns its id.
 long long InsertSubscriber(SqlConnection& conn, const SubscriberSeed& s, long long groupId, int year, bool logo) {
   const char* postal = kTowns[s.town][0];
@@ -328,7 +336,7 @@ long long InsertSubscriber(SqlConnection& conn, const SubscriberSeed& s, long lo
                    "journal_code4", "journal_code5", "journal_code6", "journal_code7", "journal_code8",
                    "journal_code9"});
   std::string domain = std::string(s.login) + ".example.fr";
-  return ins.Insert({S(groupId), "1", "2", s.login, s.legalname, siret, std::string("RCS ") + town + " " + s.siren,
+  return ins.Insert({S(groupId), "1", LegalTypeOf(s.legalname), s.login, s.legalname, siret, std::string("RCS ") + town + " " + s.siren,
                      std::string("FR32") + s.siren, "10000", "1", s.naf, "00012345678", "30004", "00823", "42",
                      "12 rue de la République", "BNP Paribas", postal, town, "8 place du Marché", "", postal, town,
                      "France", "04 78 12 34 56", "", std::string("contact@") + domain, std::string("www.") + domain,
