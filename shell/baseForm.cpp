@@ -1,5 +1,6 @@
 #include "shell/baseForm.h"
 
+#include <QBrush>
 #include <QHeaderView>
 #include <QShowEvent>
 #include <QTableView>
@@ -10,6 +11,7 @@
 #include "shell/langDesc.h"
 #include "shell/layoutSettings.h"
 #include "shell/listSort.h"
+#include "shell/recordListView.h"
 #include "shell/recordList.h"
 #include "shell/utils.h"
 
@@ -293,6 +295,12 @@ QVariant BaseListModel::data(const QModelIndex& index, int role) const {
       return QVariant::fromValue(screen_.ColumnAlignment(col.id));
     case Qt::UserRole:
       return screen_.RowId(row);
+    case Qt::BackgroundRole:
+      if (const auto tint = screen_.RowTint(row)) return QBrush(ColorFromBgr(*tint));
+      return {};
+    case Qt::ForegroundRole:
+      if (screen_.RowTint(row)) return QBrush(Qt::black);
+      return {};
     default:
       return {};
   }

@@ -19,7 +19,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,6 +124,10 @@ class TfrmBase : public QWidget {
   // What a row stands for (a record id): screens keep ids, not pointers,
   // across answers. The base gives the record list's id, else the row number.
   virtual qint64 RowId(int row) const;
+  // The background of a screen row as a 0x00BBGGRR colour, or none for the
+  // list's own. Tinted rows are drawn with dark text so they read in every
+  // style.
+  virtual std::optional<std::uint32_t> RowTint(int row) const { return std::nullopt; }
   // The sort key of a cell for screens without a record list: numeric
   // columns sort by amount, the others by text (case and accents folded).
   virtual QVariant SortKey(int row, int columnId) const;

@@ -8,7 +8,7 @@ find_package(Qt6 REQUIRED COMPONENTS Svg)
 
 velmora_add_gui(velmora_shell
   SOURCES
-    baseForm.cpp baseForm.h
+    baseForm.cpp baseForm.h recordListView.cpp recordListView.h
     coumnSettings.cpp coumnSettings.h
     displayedVersionStore.cpp displayedVersionStore.h
     editForm.cpp editForm.h formFields.h
