@@ -1,1 +1,179 @@
-#include <gtest/gtest.h>
+// The lettering screen in the window, on canned answers: what its lists
+// hold, how the selections grow and what they forbid, and Run sending only
+// after the confirmation.
+#include <memory>
+#include <string>
+
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include "matching/lettering.h"
+#include "matching/lettrageRequests.h"
+#include "matching/matching_lettrage.h"
+#include "protocol/store.h"
+#include "shell/recordListView.h"
+#include "tests/support/shellFixture.h"
+
+namespace velmora::testing {
+namespace {
+
+class LettrageScreen : public ShellTest {
+ protected:
+  TfrmLettrage& Open() {
+    RegisterScreen(kScreenLettrage, [](ShellServices& s) { return new TfrmLettrage(s); });
+    TfrmMain& w = Start();
+    SignInSubscriber(7);
+    Store& store = w.store();
+    Document(store, 1, 1, 120, 0);
+    Document(store, 2, 1, 60, 0);
+    Document(store, 3, 2, 120, 0);  // partly lettered for 100
+    Match(store, 3, 20, 100, 0);
+    Document(store, 4, 0, 0, 0);     // not entered yet
+    Document(store, 5, 3, 0, 0);     // lettered
+    Document(store, 6, 1, 10, 0)->deleted = true;
+    Line(store, 10, 120, 0, 0);
+    Line(store, 11, 30, 0, 0);
+    Line(store, 12, 90, 0, 1);
+    Line(store, 20, 100, 0, 2);  // fully matched
+    auto* screen = static_cast<TfrmLettrage*>(w.screen(kScreenLettrage));
+    screen->Reload();
+    link_.sent.clear();
+    messages_.clear();
+    return *screen;
+  }
+  static TScandoc* Document(Store& store, int id, int engage, double entryCredit, double entryDebit) {
+    auto doc = std::make_unique<TScandoc>();
+    doc->id = id;
+    doc->number = 40 + id;
+    doc->engage = engage;
+    doc->dateText = "0" + std::to_string(id) + "/11/2012";
+    TScandoc* added = store.AddScandoc(std::move(doc));
+    if (entryCredit != 0 || entryDebit != 0) Match(store, id, 0, entryCredit, entryDebit);
+    return added;
+  }
+  static void Match(Store& store, int docId, int bankId, double credit, double debit) {
+    auto m = std::make_unique<TMatchLine>();
+    m->scandoc_id = docId;
+    m->bankflow_id = bankId;
+    m->credit = credit;
+    m->debit = debit;
+    store.matchLineList.push_back(std::move(m));
+  }
+  static void Line(Store& store, int id, double credit, double debit, int matched) {
+    auto line = std::make_unique<TBankflow>();
+    line->id = id;
+    line->date1 = EncodeDate(2012, 11, 20);
+    line->credit = credit;
+    line->debit = debit;
+    line->matched = matched;
+    line->label = "VIR " + std::to_string(id);
+    store.bankflowList.push_back(std::move(line));
+  }
+  static void AddDocument(TfrmLettrage& screen, int id) {
+    ASSERT_TRUE(screen.SelectRowId(id));
+    QTest::mouseClick(screen.btn_addDoc, Qt::LeftButton);
+  }
+  static void AddLine(TfrmLettrage& screen, int id) {
+    ASSERT_TRUE(screen.lwBankflow->SelectRowId(id));
+    QTest::mouseClick(screen.btn_addBank, Qt::LeftButton);
+  }
+};
+
+TEST_F(LettrageScreen, ListsEnteredDocumentsAndLinesNotFullyMatchedWithTheirTints) {
+  TfrmLettrage& screen = Open();
+  ASSERT_EQ(screen.RowCount(), 2 + 1);  // documents 1, 2 and the partly lettered 3
+  for (int id : {4, 5, 6}) EXPECT_FALSE(screen.SelectRowId(id)) << id;
+  ASSERT_TRUE(screen.SelectRowId(3));
+  EXPECT_EQ(screen.RowTint(screen.SelectedRow()), std::optional<std::uint32_t>(0x52ACDC));
+  ASSERT_TRUE(screen.SelectRowId(1));
+  EXPECT_EQ(screen.RowTint(screen.SelectedRow()), std::nullopt);
+  EXPECT_EQ(screen.CellText(screen.SelectedRow(), 5), QStringLiteral("120.00"));
+  EXPECT_EQ(screen.lwBankflow->recordModel()->rowCount(), 3);
+  EXPECT_FALSE(screen.lwBankflow->SelectRowId(20));
+  EXPECT_FALSE(screen.tbRun->isEnabled());
+}
+
+TEST_F(LettrageScreen, WithTwoBankLinesSelectedASecondDocumentCannotBeAdded) {
+  TfrmLettrage& screen = Open();
+  AddDocument(screen, 1);
+  AddLine(screen, 10);
+  AddLine(screen, 11);
+  EXPECT_EQ(screen.selectedBankLineIds(), (std::vector<int>{10, 11}));
+  EXPECT_FALSE(screen.btn_addDoc->isEnabled());
+  EXPECT_FALSE(screen.btn_addDoc->toolTip().isEmpty());
+  AddDocument(screen, 2);
+  // Enter in the basket adds as the button does, and is refused alike.
+  QTest::keyClick(screen.listView(), Qt::Key_Return);
+  EXPECT_EQ(screen.selectedDocumentIds(), std::vector<int>{1});
+  EXPECT_EQ(screen.lblBankInfo->text(), QStringLiteral("Credit 150"));
+  EXPECT_FALSE(screen.tbRun->isEnabled());  // 120 against 150
+
+  // Removing a line lets a second document in again.
+  ASSERT_TRUE(screen.lvBanks->SelectRowId(11));
+  QTest::keyClick(screen.lvBanks, Qt::Key_Delete);
+  EXPECT_TRUE(screen.btn_addDoc->isEnabled());
+  AddDocument(screen, 2);
+  EXPECT_EQ(screen.selectedDocumentIds(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(screen.lblDocInfo->text(), QStringLiteral("Saisie TTC: credit 180"));
+  EXPECT_FALSE(screen.btn_addBank->isEnabled());
+}
+
+TEST_F(LettrageScreen, RunSendsTheLetteringOnlyWhenTheConfirmationIsAccepted) {
+  TfrmLettrage& screen = Open();
+  AddDocument(screen, 1);
+  AddDocument(screen, 1);  // no duplicate
+  AddLine(screen, 10);
+  EXPECT_EQ(screen.selectedDocumentIds(), std::vector<int>{1});
+  EXPECT_EQ(screen.lblDocInfo->text(), QStringLiteral("Saisie TTC: credit 120"));
+  EXPECT_EQ(screen.lblBankInfo->text(), QStringLiteral("Credit 120"));
+  ASSERT_TRUE(screen.tbRun->isEnabled());
+
+  confirmAnswer_ = false;
+  QTest::mouseClick(screen.tbRun, Qt::LeftButton);
+  EXPECT_TRUE(link_.sent.empty());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], QStringLiteral("Etes vous sûr de vouloir valider ?"));
+
+  confirmAnswer_ = true;
+  QTest::mouseClick(screen.tbRun, Qt::LeftButton);
+  ASSERT_EQ(link_.sent.size(), 1u);
+  EXPECT_EQ(link_.sent[0].command, 71);
+  const LettrageRequest expected = BuildLettrageXml(window_->store(), screen.Selection(), LanguageIndex());
+  ASSERT_TRUE(expected.ok);
+  EXPECT_EQ(link_.sent[0].data, expected.data);
+  EXPECT_NE(link_.sent[0].data.find("<saisie_credit>120</saisie_credit>"), std::string::npos);
+}
+
+TEST_F(LettrageScreen, ARefusalSaysWhySendsNothingAndKeepsTheSelection) {
+  TfrmLettrage& screen = Open();
+  AddDocument(screen, 3);  // 20 left of 120
+  AddLine(screen, 11);     // 30
+  EXPECT_EQ(screen.lblDocInfo->text(), QStringLiteral("Saisie TTC: credit 120\nPartiellement pointé 100"));
+  QTest::mouseClick(screen.tbRun, Qt::LeftButton);
+  EXPECT_TRUE(link_.sent.empty());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].toStdString(), msgLetteringAboveBalance.fr);
+  EXPECT_EQ(screen.selectedDocumentIds(), std::vector<int>{3});
+  EXPECT_EQ(screen.selectedBankLineIds(), std::vector<int>{11});
+}
+
+TEST_F(LettrageScreen, RefreshAndChangeNoticesEmptyTheSelections) {
+  TfrmLettrage& screen = Open();
+  AddDocument(screen, 1);
+  AddLine(screen, 10);
+  screen.DataChanged(7, 0);
+  EXPECT_TRUE(screen.selectedDocumentIds().empty());
+  EXPECT_TRUE(screen.selectedBankLineIds().empty());
+  EXPECT_EQ(screen.lvDocs->recordModel()->rowCount(), 0);
+  EXPECT_TRUE(screen.lblDocInfo->text().isEmpty());
+
+  AddDocument(screen, 2);
+  window_->store().ClearScandocs();
+  screen.Reload();
+  EXPECT_TRUE(screen.selectedDocumentIds().empty());
+  EXPECT_EQ(screen.RowCount(), 0);
+}
+
+}  // namespace
+}  // namespace velmora::testing
