@@ -13,6 +13,7 @@
 #include "matching/matching_lettrage.h"
 #include "protocol/store.h"
 #include "shell/recordListView.h"
+#include "tests/matching/letteringStore.h"
 #include "tests/support/shellFixture.h"
 
 namespace velmora::testing {
@@ -28,7 +29,7 @@ class LettrageScreen : public ShellTest {
     Document(store, 1, 1, 120, 0);
     Document(store, 2, 1, 60, 0);
     Document(store, 3, 2, 120, 0);  // partly lettered for 100
-    Match(store, 3, 20, 100, 0);
+    AddMatchLine(store, 3, 20, 100, 0);
     Document(store, 4, 0, 0, 0);     // not entered yet
     Document(store, 5, 3, 0, 0);     // lettered
     Document(store, 6, 1, 10, 0)->deleted = true;
@@ -43,32 +44,16 @@ class LettrageScreen : public ShellTest {
     return *screen;
   }
   static TScandoc* Document(Store& store, int id, int engage, double entryCredit, double entryDebit) {
-    auto doc = std::make_unique<TScandoc>();
-    doc->id = id;
-    doc->number = 40 + id;
-    doc->engage = engage;
-    doc->dateText = "0" + std::to_string(id) + "/11/2012";
-    TScandoc* added = store.AddScandoc(std::move(doc));
-    if (entryCredit != 0 || entryDebit != 0) Match(store, id, 0, entryCredit, entryDebit);
-    return added;
-  }
-  static void Match(Store& store, int docId, int bankId, double credit, double debit) {
-    auto m = std::make_unique<TMatchLine>();
-    m->scandoc_id = docId;
-    m->bankflow_id = bankId;
-    m->credit = credit;
-    m->debit = debit;
-    store.matchLineList.push_back(std::move(m));
+    TScandoc& doc = AddLetteringDocument(store, id, engage);
+    doc.number = 40 + id;
+    doc.dateText = "0" + std::to_string(id) + "/11/2012";
+    if (entryCredit != 0 || entryDebit != 0) AddMatchLine(store, id, 0, entryCredit, entryDebit);
+    return &doc;
   }
   static void Line(Store& store, int id, double credit, double debit, int matched) {
-    auto line = std::make_unique<TBankflow>();
-    line->id = id;
-    line->date1 = EncodeDate(2012, 11, 20);
-    line->credit = credit;
-    line->debit = debit;
-    line->matched = matched;
-    line->label = "VIR " + std::to_string(id);
-    store.bankflowList.push_back(std::move(line));
+    TBankflow& line = AddLetteringBankLine(store, id, credit, debit, matched);
+    line.date1 = EncodeDate(2012, 11, 20);
+    line.label = "VIR " + std::to_string(id);
   }
   static void AddDocument(TfrmLettrage& screen, int id) {
     ASSERT_TRUE(screen.SelectRowId(id));
