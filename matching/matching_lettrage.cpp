@@ -92,15 +92,23 @@ std::optional<std::uint32_t> BankLineTint(const TBankflow* line) {
 
 // The columns of a document list; the fifth is the entry's amount in the
 // basket, the classified amount in the selection.
-std::vector<RecordColumn<TScandoc>> DocumentColumns(const Store& store, bool basket) {
-  auto info = [&store](const TScandoc& d) { return DocDisplayInfoOf(store, d); };
+// The document's date as users read dates; none while it has none (the
+// service's text is then empty).
+std::string InvoiceDateText(const TScandoc& d) {
+  return d.dateText.empty() || d.date.IsZero() ? std::string() : ToShortDate(d.date);
+}
+
+// The store outlives the screen: the columns keep its address.
+std::vector<RecordColumn<TScandoc>> DocumentColumns(const Store& storeRef, bool basket) {
+  const Store* store = &storeRef;
+  auto info = [store](const TScandoc& d) { return DocDisplayInfoOf(*store, d); };
   RecordColumn<TScandoc> date{2, "date", kColInvoiceDate, ColumnAlign::Center, SortAs::Date,
-                              [](const TScandoc& d) { return d.dateText; },
+                              [](const TScandoc& d) { return InvoiceDateText(d); },
                               [](const TScandoc& d) { return d.date.value; }, 90};
   RecordColumn<TScandoc> amount;
   if (basket) {
-    auto saisie = [&store](const TScandoc& d) {
-      const CentsPair entry = SaisieAmounts(store, d.id);
+    auto saisie = [store](const TScandoc& d) {
+      const CentsPair entry = SaisieAmounts(*store, d.id);
       return static_cast<double>(entry.credit - entry.debit) / 100.0;
     };
     amount = AmountColumn<TScandoc>(5, "saisie", kColSaisie, saisie, 100);
@@ -111,7 +119,7 @@ std::vector<RecordColumn<TScandoc>> DocumentColumns(const Store& store, bool bas
   }
   return {IntegerColumn<TScandoc>(1, "number", msgNumber, [](const TScandoc& d) { return d.number; }, 60),
           date,
-          TextColumn<TScandoc>(3, "type", msgType, [&store](const TScandoc& d) { return DocTypeText(store, d); }, 95),
+          TextColumn<TScandoc>(3, "type", msgType, [store](const TScandoc& d) { return DocTypeText(*store, d); }, 95),
           TextColumn<TScandoc>(4, "name", msgName, [info](const TScandoc& d) { return info(d).name; }, 170),
           amount,
           TextColumn<TScandoc>(6, "comment", kColComment, [info](const TScandoc& d) { return info(d).comment; }, 170),
@@ -430,7 +438,7 @@ void TfrmLettrage::btn_addDocClick() {
   if (doc == nullptr) return;
   if (!Contains(selectedDocuments_, doc->id)) selectedDocuments_.push_back(doc->id);
   UpdateSelection();
-  if (!lvDocs->SelectRowId(doc->id)) HideViewer();
+  lvDocs->SelectRowId(doc->id);
   ShowDocumentPdf(doc->id);
 }
 
@@ -477,7 +485,9 @@ void TfrmLettrage::tbRunClick() {
 void TfrmLettrage::ShowDocumentPdf(int scandocId) {
   if (viewer_ == nullptr) return;
   const std::filesystem::path file = LocalDataFolder() / (std::to_string(scandocId) + ".pdf");
-  if (!IsPdfFile(file) || !viewer_->Load(QString::fromStdWString(file.wstring()))) {
+  const QString path = QString::fromStdWString(file.wstring());
+  if (!pnlPDF->isHidden() && viewer_->FileName() == path && IsPdfFile(file)) return;  // shown already
+  if (!IsPdfFile(file) || !viewer_->Load(path)) {
     HideViewer();
     return;
   }

@@ -5,12 +5,16 @@
 #include <string>
 
 #include <QLabel>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTest>
 #include <QToolButton>
 
 #include "matching/lettering.h"
 #include "matching/lettrageRequests.h"
 #include "matching/matching_lettrage.h"
+#include "platform/pdfViewer.h"
 #include "protocol/store.h"
 #include "shell/recordListView.h"
 #include "tests/matching/letteringStore.h"
@@ -46,7 +50,8 @@ class LettrageScreen : public ShellTest {
   static TScandoc* Document(Store& store, int id, int engage, double entryCredit, double entryDebit) {
     TScandoc& doc = AddLetteringDocument(store, id, engage);
     doc.number = 40 + id;
-    doc.dateText = "0" + std::to_string(id) + "/11/2012";
+    doc.dateText = "2012-11-0" + std::to_string(id);  // as the service writes it
+    doc.date = EncodeDate(2012, 11, id);
     if (entryCredit != 0 || entryDebit != 0) AddMatchLine(store, id, 0, entryCredit, entryDebit);
     return &doc;
   }
@@ -74,6 +79,7 @@ TEST_F(LettrageScreen, ListsEnteredDocumentsAndLinesNotFullyMatchedWithTheirTint
   ASSERT_TRUE(screen.SelectRowId(1));
   EXPECT_EQ(screen.RowTint(screen.SelectedRow()), std::nullopt);
   EXPECT_EQ(screen.CellText(screen.SelectedRow(), 5), QStringLiteral("120.00"));
+  EXPECT_EQ(screen.CellText(screen.SelectedRow(), 2), QStringLiteral("01/11/2012"));
   EXPECT_EQ(screen.lwBankflow->recordModel()->rowCount(), 3);
   EXPECT_FALSE(screen.lwBankflow->SelectRowId(20));
   EXPECT_FALSE(screen.tbRun->isEnabled());
@@ -158,6 +164,29 @@ TEST_F(LettrageScreen, RefreshAndChangeNoticesEmptyTheSelections) {
   screen.Reload();
   EXPECT_TRUE(screen.selectedDocumentIds().empty());
   EXPECT_EQ(screen.RowCount(), 0);
+}
+
+TEST_F(LettrageScreen, AnAddedDocumentShowsItsPdfUntilItIsRemoved) {
+  TfrmLettrage& screen = Open();
+  window_->show();
+  {
+    QPdfWriter writer(QString::fromStdWString((LocalDataFolder() / "1.pdf").wstring()));
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    QPainter painter(&writer);
+    painter.drawText(100, 100, QStringLiteral("Facture 41"));
+  }
+  ASSERT_NE(screen.viewer(), nullptr);
+  AddDocument(screen, 1);
+  EXPECT_FALSE(screen.pnlPDF->isHidden());
+  EXPECT_TRUE(screen.viewer()->FileName().endsWith(QStringLiteral("1.pdf")));
+
+  AddDocument(screen, 2);  // no file: the preview goes
+  EXPECT_TRUE(screen.pnlPDF->isHidden());
+  ASSERT_TRUE(screen.lvDocs->SelectRowId(1));  // choosing it in the selection shows it again
+  EXPECT_FALSE(screen.pnlPDF->isHidden());
+  QTest::mouseClick(screen.btn_delDoc, Qt::LeftButton);
+  EXPECT_TRUE(screen.pnlPDF->isHidden());
+  EXPECT_EQ(screen.selectedDocumentIds(), std::vector<int>{2});
 }
 
 }  // namespace
