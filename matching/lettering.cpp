@@ -61,7 +61,9 @@ bool WrongBankSequence(const SelectionTotals& lines) { return lines.credit > 0 &
 
 bool SelectionBalances(const SelectionTotals& documents, const SelectionTotals& lines) {
   if (documents.debit > 0) return documents.debit == lines.debit;
-  return documents.credit == lines.credit;
+  // Documents with nothing entered agree with any debit lines on a credit
+  // total of zero; there is nothing to letter then.
+  return documents.credit > 0 && documents.credit == lines.credit;
 }
 
 LetteringCheck CheckSingleLettering(const Store& store, const TScandoc& document, const TBankflow& line) {

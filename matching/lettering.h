@@ -42,7 +42,8 @@ bool WrongDocumentSequence(const SelectionTotals& documents);
 bool WrongBankSequence(const SelectionTotals& lines);
 // Several documents or bank lines may be lettered only when the documents'
 // total equals the bank lines' total exactly, on the debit side when the
-// documents carry debits, else on the credit side.
+// documents carry debits, else on the credit side; a total of zero letters
+// nothing.
 bool SelectionBalances(const SelectionTotals& documents, const SelectionTotals& lines);
 
 inline constexpr MessagePair msgRequireDebitBankflow{"Document require debit type bankflow",

@@ -166,8 +166,15 @@ RecordListView::RecordListView(ListRowSource& rows, const QString& accessibleNam
   int section = 0;
   for (const TVESKColumn& c : defaults)
     if (c.visible) header->resizeSection(section++, c.width > 0 ? c.width : 100);
-  connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex&, const QModelIndex&) { emit selectedRowChanged(SelectedRow()); });
+  connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { EmitSelectedRow(); });
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { EmitSelectedRow(); });
+}
+
+void RecordListView::EmitSelectedRow() {
+  const int row = SelectedRow();
+  if (row == emittedRow_) return;
+  emittedRow_ = row;
+  emit selectedRowChanged(row);
 }
 
 void RecordListView::SetLanguage(int languageIndex) { model_->SetLanguage(languageIndex); }
@@ -176,7 +183,11 @@ void RecordListView::Refill() {
   const std::int64_t id = SelectedId();
   rows_.Refill();
   model_->Reset();
-  if (id < 0 || !SelectRowId(id)) emit selectedRowChanged(-1);
+  emittedRow_ = -2;  // the rows were read again: whatever is selected next is news
+  if (id < 0 || !SelectRowId(id)) {
+    emittedRow_ = -1;
+    emit selectedRowChanged(-1);
+  }
 }
 
 void RecordListView::SortBy(int section, Qt::SortOrder order) {

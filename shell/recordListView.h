@@ -84,7 +84,12 @@ class RecordListView : public QTableView {
   void selectedRowChanged(int row);
 
  private:
+  // Views move the current row before they select it (a click, selectRow):
+  // the selected row is told once both have happened, and once only.
+  void EmitSelectedRow();
+
   ListRowSource& rows_;
+  int emittedRow_ = -1;
   RecordListModel* model_ = nullptr;
 };
 

@@ -4,40 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/matching/letteringStore.h"
+
 namespace velmora {
 namespace {
 
-// Documents entered and partly lettered, bank lines partly matched: built
-// from match lines only, as the service sends them.
-class Lettering : public ::testing::Test {
- protected:
-  TScandoc& Document(int id, int engage) {
-    auto doc = std::make_unique<TScandoc>();
-    doc->id = id;
-    doc->number = id;
-    doc->engage = engage;
-    return *store.AddScandoc(std::move(doc));
-  }
-  TBankflow& BankLine(int id, double credit, double debit, int matched = 0) {
-    auto line = std::make_unique<TBankflow>();
-    line->id = id;
-    line->credit = credit;
-    line->debit = debit;
-    line->matched = matched;
-    store.bankflowList.push_back(std::move(line));
-    return *store.bankflowList.back();
-  }
-  void Match(int docId, int bankId, double credit, double debit) {
-    auto m = std::make_unique<TMatchLine>();
-    m->scandoc_id = docId;
-    m->bankflow_id = bankId;
-    m->credit = credit;
-    m->debit = debit;
-    store.matchLineList.push_back(std::move(m));
-  }
-
-  Store store;
-};
+using Lettering = LetteringStore;
 
 TEST_F(Lettering, SumsSplitEntryLetteredAndBankSidesExactly) {
   Match(1, 0, 60.10, 0);
@@ -88,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LetteringSelection,
                                            SelectionCase{{60.10, 60.20}, 120.30, true},
                                            SelectionCase{{0.1, 0.2}, 0.3, true},
                                            SelectionCase{{33.33, 33.33, 33.34}, 100.00, true},
-                                           SelectionCase{{33.33, 33.33, 33.33}, 100.00, false}));
+                                           SelectionCase{{33.33, 33.33, 33.33}, 100.00, false},
+                                           SelectionCase{{0, 0}, 0.00, false}));
 
 TEST_F(Lettering, DebitDocumentsBalanceOnTheDebitSide) {
   Match(1, 0, 0, -60.10);  // debits may be stored negative: their size counts
