@@ -170,6 +170,7 @@ void TfrmStep_Classify::ApplyLanguage() {
   helpComment->setAccessibleName(help + Q(Tr(msgComments)));
   helpDate->setAccessibleName(help + Q(Tr(msgOperationDate2)));
   for (QToolButton* b : {helpName, helpComment, helpDate}) b->setToolTip(b->accessibleName());
+  // The root's caption is in the language too.
   if (!tree_.nodes.empty()) Reload();
 }
 

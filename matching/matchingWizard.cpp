@@ -127,6 +127,9 @@ void TfrmMatchingWizard::Prepare(int scandocId, int bankflowId) {
   chosenPostId_ = doc ? doc->category_id : 0;
   const TBankflow* bankLine = bankflowId > 0 ? store.FindBankflow(bankflowId) : nullptr;
 
+  // The language may have changed since the last run; the tree is rebuilt
+  // from the store as it stands.
+  ApplyLanguage();
   classify_->Reload();
   // A document booked before starts on its post.
   if (chosenPostId_ > 0) classify_->SelectPost(chosenPostId_);

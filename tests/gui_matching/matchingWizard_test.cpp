@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <memory>
@@ -42,7 +44,11 @@ class MatchingWizard : public testing::ShellTest {
     };
     testing::StoreBuilder(store)
         .Account("601000", 11, "any", matching)
-        .Account("606000", 12, "any", matching)
+        .Account("606000", 12, "any",
+                 [&matching](TAccountCode& a) {
+                   matching(a);
+                   a.dosier = "Tm90ZXMgZHUgcG9zdGU=";  // "Notes du poste"
+                 })
         .Account("900000", 81, "any", [](TAccountCode& a) { a.matching = 1; })
         .Post(30, "606000", 0, "Fournitures")
         .Post(31, "606000", 30, "Petit équipement")
@@ -147,8 +153,38 @@ TEST_F(MatchingWizard, WithoutABankLineAnAdministrativePostArchivesTheDocument) 
             "<accountingcode>900000</accountingcode><invoice_id>0</invoice_id><matching_type>0</matching_type>"
             "<scandoc_id>100</scandoc_id><subtype_id>81</subtype_id><category_id>40</category_id>"
             "<name>facture-edf.pdf</name><comment></comment><date>2013-02-01</date>");
-  wizard->PreviousStep();
-  EXPECT_EQ(wizard->step(), 0);
+  // Back and Next answer their Alt shortcuts.
+  wizard->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(wizard.get()));
+  // A mnemonic clicks its button the way a click animates, a moment later.
+  QTest::keyClick(wizard.get(), Qt::Key_P, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->step() == 0; }, 2000));
+  QTest::keyClick(wizard.get(), Qt::Key_S, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->step() == 5; }, 2000));
+}
+
+TEST_F(MatchingWizard, HelpAndThePostDescriptionOpenBesideTheStep) {
+  auto wizard = Open(200);
+  QToolButton* help = nullptr;
+  for (QToolButton* b : wizard->classifyStep()->findChildren<QToolButton*>())
+    if (b->accessibleName() == QStringLiteral("Aide : Nom")) help = b;
+  ASSERT_NE(help, nullptr);
+  help->click();
+  auto* memo = wizard->findChild<QLabel*>(QStringLiteral("memoHelp"));
+  EXPECT_TRUE(memo->isVisible());
+  EXPECT_EQ(memo->text(), QStringLiteral("Indiquez ici les références du client ou du fournisseur (nom, numéro …)"));
+
+  auto* tree = wizard->classifyStep()->findChild<QTreeWidget*>(QStringLiteral("TreeViewNew"));
+  ASSERT_EQ(tree->actions().size(), 1);
+  tree->setCurrentItem(tree->topLevelItem(0));
+  EXPECT_FALSE(tree->actions().front()->isEnabled()) << "the root has no description";
+  ASSERT_TRUE(wizard->classifyStep()->SelectPost(31));
+  ASSERT_TRUE(tree->actions().front()->isEnabled());
+  tree->actions().front()->trigger();
+  auto* text = wizard->findChild<QTextBrowser*>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->toPlainText(), QStringLiteral("Notes du poste"));
+  EXPECT_EQ(text->window()->windowTitle(), QStringLiteral("Description du poste"));
 }
 
 TEST_F(MatchingWizard, EnterWalksTheAmountsAndLeavingAnEditRecomputes) {
