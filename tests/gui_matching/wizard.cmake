@@ -1,0 +1,4 @@
+velmora_add_test(gui_matching_wizard_test
+  SOURCES matchingWizard_test.cpp
+  LIBS velmora_matching velmora_test_support_gui
+  GUI)
