@@ -33,6 +33,7 @@ const bool registered =
 
 constexpr MessagePair kScreenTitle{"Accounting entry", "Saisie"};
 constexpr MessagePair kRunHint{"Run matching", "Saisir le document sélectionné"};
+constexpr MessagePair kRunCaption{"Enter", "Saisir"};
 constexpr MessagePair kNumberCaption{"Number", "Numéro"};
 constexpr MessagePair kCreatedCaption{"Date creation", "Date de création"};
 constexpr MessagePair kTypeCaption{"Type", "Type"};
@@ -55,10 +56,10 @@ std::vector<RecordColumn<TScandoc>> BasketColumns(const Store& store) {
                                 [s](const TScandoc& d) { return ParseAmount(DocDisplayInfoOf(*s, d).amount); },
                                 100};
   return {
-      IntegerColumn<TScandoc>(1, "number", kNumberCaption, [](const TScandoc& d) { return d.number; }, 60),
+      IntegerColumn<TScandoc>(1, "number", kNumberCaption, [](const TScandoc& d) { return d.number; }, 70),
       DateColumn<TScandoc>(2, "date_creation", kCreatedCaption, [](const TScandoc& d) { return d.date_creation; },
-                           76),
-      TextColumn<TScandoc>(3, "type", kTypeCaption, [s](const TScandoc& d) { return DocTypeText(*s, d); }, 76),
+                           110),
+      TextColumn<TScandoc>(3, "type", kTypeCaption, [s](const TScandoc& d) { return DocTypeText(*s, d); }, 120),
       TextColumn<TScandoc>(4, "name", kNameCaption, [s](const TScandoc& d) { return DocDisplayInfoOf(*s, d).name; },
                            200),
       amount,
@@ -82,6 +83,7 @@ TfrmSaisie::TfrmSaisie(ShellServices& shell)
   tbRun->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
   tbRun->setIconSize(QSize(22, 22));
   tbRun->setAutoRaise(true);
+  tbRun->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   tbRun->setFocusPolicy(Qt::StrongFocus);
   tbRun->setEnabled(false);
   connect(tbRun, &QToolButton::clicked, this, [this] { tbRunClick(); });
@@ -129,6 +131,7 @@ TfrmSaisie::TfrmSaisie(ShellServices& shell)
 void TfrmSaisie::ApplyLanguage(int languageIndex) {
   TfrmBase::ApplyLanguage(languageIndex);
   setWindowTitle(Q(kScreenTitle[languageIndex]));
+  tbRun->setText(Q(kRunCaption[languageIndex]));
   tbRun->setToolTip(Q(kRunHint[languageIndex]));
   tbRun->setAccessibleName(tbRun->toolTip());
   pnlPDF->setAccessibleName(Q(msgDisplayPDF[languageIndex]));
@@ -199,12 +202,14 @@ namespace {
 // invoice; with `split`, spread over two posts in the multi-post panel.
 QWidget* GalleryEntry(ShellServices& shell, QWidget* parent, bool split) {
   const Store& store = shell.store();
+  // A document classified as one to pay, else the first one waiting.
   const TScandoc* doc = nullptr;
-  for (const auto& d : store.scandocList)
-    if (WaitingForEntry(*d)) {
-      doc = d.get();
-      break;
-    }
+  for (const auto& d : store.scandocList) {
+    if (!WaitingForEntry(*d)) continue;
+    const TDocExtraInfo* extra = store.FindDocExtraInfo(d->id);
+    if (doc == nullptr || (extra != nullptr && extra->transtype == 1)) doc = d.get();
+    if (extra != nullptr && extra->transtype == 1) break;
+  }
   const TClient* supplier = nullptr;
   for (const auto& c : store.clientList)
     if (c->supplier == kContactSupplier) {
@@ -217,6 +222,15 @@ QWidget* GalleryEntry(ShellServices& shell, QWidget* parent, bool split) {
   dialog->cbClients->setCurrentIndex(dialog->cbClients->findData(supplier->id));
   dialog->rbSupplierFacture->setChecked(true);
   if (dialog->edtFactureNumber->text() == QStringLiteral("0")) dialog->edtFactureNumber->setText(QStringLiteral("FA-0417"));
+  if (dialog->Input().postChoice != PostChoice::Post) {
+    for (int id : dialog->TreePostIds()) {
+      const TProductAndServices* post = store.FindPost(id);
+      if (post != nullptr && post->accountingCode.starts_with("60")) {
+        dialog->SelectPost(id);
+        break;
+      }
+    }
+  }
   dialog->edtAmountHT->setText(QStringLiteral("1234.80"));
   dialog->edtAmountHTExit();
   if (!split) return dialog;
@@ -227,6 +241,7 @@ QWidget* GalleryEntry(ShellServices& shell, QWidget* parent, bool split) {
   const char* amounts[2][2] = {{"850.00", "170.00"}, {"195.00", "19.80"}};
   for (size_t i = 0; i < posts.size(); ++i) {
     dialog->SelectPost(posts[i]);
+    panel->AssignPost(posts[i]);
     panel->line(static_cast<int>(i)).beforeTax->setText(QString::fromLatin1(amounts[i][0]));
     panel->line(static_cast<int>(i)).vat->setText(QString::fromLatin1(amounts[i][1]));
     panel->NextClick(static_cast<int>(i));

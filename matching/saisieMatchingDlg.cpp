@@ -320,6 +320,13 @@ TfrmSaisieMatchingDlg::TfrmSaisieMatchingDlg(ShellServices& shell, QWidget* pare
   connect(cbClients, &QComboBox::currentIndexChanged, this, [this] { cbClientsChange(); });
   connect(TreeViewNew, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* current, QTreeWidgetItem*) { TreeSelectionChanged(current); });
+  // While the panel is open, a click (or Enter) on the post already chosen
+  // gives it to the active line too: the next line often books on it again.
+  const auto assignAgain = [this](QTreeWidgetItem* item) {
+    if (multiPostEditing_ && item == TreeViewNew->currentItem()) TreeSelectionChanged(item);
+  };
+  connect(TreeViewNew, &QTreeWidget::itemClicked, this, assignAgain);
+  connect(TreeViewNew, &QTreeWidget::itemActivated, this, assignAgain);
   connect(edtAmountHT, &QLineEdit::editingFinished, this, [this] { edtAmountHTExit(); });
   connect(edt1, &QLineEdit::editingFinished, this, [this] { edt1Exit(); });
   connect(edt2, &QLineEdit::editingFinished, this, [this] { edt2Exit(); });
@@ -462,14 +469,14 @@ bool TfrmSaisieMatchingDlg::Prepare(int documentId) {
   CheckBox2->setChecked(false);
   UpdateButtons();
 
-  if (viewer_ != nullptr) {
-    const auto file = LocalDataFolder() / (std::to_string(doc->id) + ".pdf");
-    if (IsPdfFile(file) && viewer_->Load(QString::fromStdWString(file.wstring()))) {
-      viewer_->Show();
-    } else {
-      viewer_->Hide();
-    }
-  }
+  // The document's pane takes room only while it shows the document.
+  const auto file = LocalDataFolder() / (std::to_string(doc->id) + ".pdf");
+  const bool preview =
+      viewer_ != nullptr && IsPdfFile(file) && viewer_->Load(QString::fromStdWString(file.wstring()));
+  if (viewer_ != nullptr) viewer_->setVisible(preview);
+  pnlPDF->setVisible(preview);
+  if (preview && width() < 1180) resize(1180, height());
+  if (!preview && width() > 860) resize(860, height());
 
   edtComments->setText(Q(DocComment(store, *doc)));
   edtNom->setText(Q(DocName(store, *doc)));
@@ -737,6 +744,9 @@ void TfrmSaisieMatchingDlg::btnMultimatchClick() {
     multiPostEditing_ = true;
     pnlMultiMatch->show();
     multi_->show();
+    // The post chosen for a single booking starts the first line.
+    if (multi_->Lines().lines[static_cast<size_t>(multi_->activeLine())].postId == 0 && ChosenPostId() > 0)
+      multi_->AssignPost(ChosenPostId());
     multi_->line(multi_->activeLine()).beforeTax->setFocus();
   }
   UpdateButtons();

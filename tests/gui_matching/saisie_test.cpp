@@ -308,6 +308,8 @@ TEST_F(SaisieScreen, MultiPostLinesAreSentAndNeverReachTheNextEntry) {
   EXPECT_FALSE(dialog->edtAmountHT->isEnabled());
   TfrmSaisieMultiMatching* panel = dialog->multiPanel();
 
+  // The post chosen before starts the first line; another one replaces it.
+  EXPECT_EQ(panel->line(0).post->text(), QStringLiteral("Fournitures"));
   ASSERT_TRUE(dialog->SelectPost(1));
   EXPECT_EQ(panel->line(0).post->text(), QStringLiteral("Achats"));
   Leave(panel->line(0).beforeTax, QStringLiteral("100"));
@@ -315,6 +317,9 @@ TEST_F(SaisieScreen, MultiPostLinesAreSentAndNeverReachTheNextEntry) {
   Click(panel->line(0).next);
   EXPECT_EQ(panel->activeLine(), 1);
   EXPECT_FALSE(panel->line(0).beforeTax->isEnabled());
+  // A click on the post still chosen gives it to the new line as well.
+  emit dialog->TreeViewNew->itemClicked(dialog->TreeViewNew->currentItem(), 0);
+  EXPECT_EQ(panel->line(1).post->text(), QStringLiteral("Achats"));
 
   ASSERT_TRUE(dialog->SelectPost(5));
   Leave(panel->line(1).beforeTax, QStringLiteral("50"));
