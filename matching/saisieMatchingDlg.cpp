@@ -369,6 +369,7 @@ void TfrmSaisieMatchingDlg::ApplyLanguage() {
   caption(lblNumber_, msgNumberCaption);
   caption(lbl1, msgBeforeTaxCaption);
   caption(lbl2, msgVatCaption);
+  gbAmount->setAccessibleName(lbl1->text() + QStringLiteral(" / ") + lbl2->text());
   const bool other = SelectedContactKind() == kContactOther;
   caption(lblDate1, other ? msgDateCaption : msgInvoiceDateCaption);
   caption(lblAmount, other ? msgAmountCaption : msgAmountTtcCaption);

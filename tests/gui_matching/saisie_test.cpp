@@ -202,6 +202,15 @@ TEST_F(SaisieScreen, ContactOfKindThreeHasItsOwnLayout) {
   EXPECT_TRUE(dialog->rbSupplierFacture->isChecked());
   EXPECT_TRUE(Visible(dialog->CheckBox2));
   EXPECT_EQ(dialog->CheckBox1->text(), QStringLiteral("Compte courant (payée personnellement par l'associé)"));
+
+  // In English the captions and what a screen reader says follow.
+  SetLanguageIndex(kLanguageEnglish);
+  dialog->ApplyLanguage();
+  EXPECT_EQ(dialog->lblDate1->text(), QStringLiteral("Invoice date:"));
+  EXPECT_EQ(dialog->cbDay1->accessibleName(), QStringLiteral("Invoice date day"));
+  EXPECT_EQ(dialog->rbSupplierAvoir->accessibleName(), QStringLiteral("Supplier Credit note"));
+  EXPECT_EQ(dialog->CheckBox1->text(), QStringLiteral("Current account (paid personally by the partner)"));
+  SetLanguageIndex(kLanguageFrench);
 }
 
 TEST_F(SaisieScreen, RefusalsKeepTheDialogOpenWithWhatWasTyped) {
