@@ -89,6 +89,7 @@ void TfrmEditForm::Submit() {
   }
   ShowFormMessage({});
   if (place_ == MessagePlace::WarningsPanel && shell_ != nullptr) shell_->ShowWarnings(false);
+  if (!ConfirmSubmit()) return;
   const FormRequest request = Request();
   if (request.command == 0) {
     Succeeded();

@@ -65,6 +65,10 @@ class TfrmEditForm : public QDialog, private CommandOutcomeListener {
   // even when the user closed the dialog while waiting, so that what the
   // answer means is never lost.
   virtual void Succeeded() {}
+  // Asked once the validation passed, before anything is sent: a form with a
+  // last question for the user (Yes/No, a confirmation) answers false to
+  // stay open with everything as typed.
+  virtual bool ConfirmSubmit() { return true; }
 
   // OK submits (greyed while an answer is awaited); Cancel closes.
   void SetButtons(QPushButton* ok, QPushButton* cancel);
