@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "accounts/postLookups.h"
+#include "matching/postDescription.h"
 #include "matching/wizardRules.h"
 #include "platform/rtf.h"
 #include "protocol/store.h"
@@ -28,34 +29,9 @@ namespace {
 
 constexpr int kNodeRole = Qt::UserRole;
 
-inline constexpr MessagePair msgPostDescription{"Description du poste", "Description du poste"};
 inline constexpr MessagePair msgAlert{"Alerte", "Alerte"};
 inline constexpr MessagePair msgYourNotes{"Vos annotations", "Vos annotations"};
 inline constexpr MessagePair msgHelpAbout{"Help: ", "Aide : "};
-
-// The description window: the post's dossier, shown beside the wizard
-// without stopping it. Dossiers are written as RTF; an older plain text shows
-// as it stands.
-void ShowDescriptionWindow(QWidget* owner, const std::string& dossier) {
-  auto* dialog = new QDialog(owner);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowTitle(Q(Tr(msgPostDescription)));
-  auto* layout = new QVBoxLayout(dialog);
-  auto* text = new QTextBrowser(dialog);
-  text->setAccessibleName(Q(Tr(msgPostDescription)));
-  std::string html, error;
-  if (dossier.rfind("{\\rtf", 0) == 0 && RtfToHtml(dossier, html, error))
-    text->setHtml(Q(html));
-  else
-    text->setPlainText(Q(dossier));
-  layout->addWidget(text);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, dialog);
-  buttons->button(QDialogButtonBox::Ok)->setAccessibleName(QStringLiteral("OK"));
-  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-  layout->addWidget(buttons);
-  dialog->resize(480, 360);
-  dialog->show();
-}
 
 }  // namespace
 
@@ -271,7 +247,7 @@ void TfrmStep_Classify::ShowPostDescription() {
   if (SelectedLevel() < 2) return;
   const TProductAndServices* post = store_.FindPost(SelectedPostId());
   if (post == nullptr) return;
-  ShowDescriptionWindow(window(), PostDossierText(store_, *post));
+  velmora::ShowPostDescription(window(), PostDossierText(store_, *post));
 }
 
 }  // namespace velmora

@@ -29,6 +29,7 @@
 #include "documents/documentRules.h"
 #include "matching/confirm.h"
 #include "matching/matchingRules.h"
+#include "matching/postDescription.h"
 #include "matching/saisieMultiMatching.h"
 #include "platform/pdfViewer.h"
 #include "platform/rtf.h"
@@ -71,7 +72,6 @@ constexpr MessagePair msgPartnerAccount{"Current account (paid personally by the
                                         "Compte courant (payée personnellement par l'associé)"};
 constexpr MessagePair msgSupplierCashBox{"Cash box (paid from the company's cash box) ",
                                          "Caisse (payée par la caisse de la société) "};
-constexpr MessagePair msgPostDescription{"Post description", "Description du poste"};
 constexpr MessagePair msgPostsTree{"Posts", "Postes"};
 constexpr MessagePair msgDocumentPreview{"Document", "Document"};
 constexpr MessagePair msgDay{" day", " jour"};
@@ -635,26 +635,7 @@ void TfrmSaisieMatchingDlg::SplitFromChosenPost() {
 void TfrmSaisieMatchingDlg::ShowPostDescription() {
   const TProductAndServices* post = shellRef_.store().FindPost(ChosenPostId());
   if (post == nullptr) return;
-  auto* box = new QDialog(this);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setWindowTitle(Q(Tr(msgPostDescription)));
-  auto* layout = new QVBoxLayout(box);
-  auto* text = new QTextBrowser(box);
-  text->setAccessibleName(box->windowTitle());
-  const std::string dossier = PostDossierText(shellRef_.store(), *post);
-  std::string html, error;
-  if (RtfToHtml(dossier, html, error)) {
-    text->setHtml(Q(html));
-  } else {
-    text->setPlainText(Q(dossier));
-  }
-  layout->addWidget(text);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, box);
-  buttons->button(QDialogButtonBox::Ok)->setAccessibleName(QStringLiteral("OK"));
-  connect(buttons, &QDialogButtonBox::accepted, box, &QDialog::accept);
-  layout->addWidget(buttons);
-  box->resize(480, 360);
-  box->show();
+  velmora::ShowPostDescription(this, PostDossierText(shellRef_.store(), *post));
 }
 
 // --- amounts ---
