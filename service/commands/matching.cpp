@@ -306,7 +306,9 @@ bool BankLeft(CommandContext& ctx, const BankLine& b, Cents& left, bool& touched
 bool StoreBankState(CommandContext& ctx, long long bankId) {
   BankLine b;
   {
-    SqlStatement q(ctx.conn, "SELECT debit, credit FROM bankflows WHERE id = ? AND subscriber_id = ?");
+    // Locked first, so that the match lines read next are all committed.
+    SqlStatement q(ctx.conn,
+                   std::string("SELECT debit, credit FROM bankflows WHERE id = ? AND subscriber_id = ?") + Locked(ctx));
     q.Bind(1, static_cast<int64_t>(bankId)).Bind(2, static_cast<int64_t>(ctx.subscriberId));
     if (!q.Step()) return false;
     b.id = bankId;
@@ -365,7 +367,8 @@ class Booking {
                     {"subscriber_id", "fiscal_period_id", "date", "doctype", "scandoc_id", "category_id", "credit",
                      "debit", "label", "date_creation", "vat", "date_lettrage", "parent_id", "acc", "client_id",
                      "transaction_type", "tier_sasie"});
-    const std::string created = ToIsoDate(Now()) + " " + ToIsoDateTime(Now()).substr(11, 8);
+    std::string created = ToIsoDateTime(Now());
+    created[10] = ' ';
     std::vector<long long> ids(rows_.size(), 0);
     for (size_t i = 0; i < rows_.size(); ++i) {
       const Row& r = rows_[i];

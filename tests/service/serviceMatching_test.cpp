@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -499,6 +500,22 @@ TEST_P(ServiceMatching, TheDemoBooksAgreeAndItsClosedPeriodStaysAsItIs) {
       EXPECT_EQ(q.Int(1), q.Int(2)) << "document " << q.Int(0);
     }
     EXPECT_GT(docs, 10);
+    // Each open bank line's state is what its match lines leave of it.
+    SqlStatement b(*conn,
+                   "SELECT b.id, b.matched, b.debit, b.credit, SUM(m.debit), SUM(m.credit), COUNT(m.id) FROM "
+                   "bankflows b LEFT JOIN match_lines m ON m.bankflow_id = b.id WHERE b.subscriber_id = ? AND "
+                   "b.fiscal_period_id = ? GROUP BY b.id, b.matched, b.debit, b.credit");
+    b.Bind(1, static_cast<int64_t>(sub)).Bind(2, static_cast<int64_t>(Period(sub, 0)));
+    std::set<long long> states;
+    while (b.Step()) {
+      const bool credit = b.Real(3) != 0;
+      const long long amount = std::llround((credit ? b.Real(3) : b.Real(2)) * 100);
+      const long long net = std::llround((credit ? b.Real(5) - b.Real(4) : b.Real(4) - b.Real(5)) * 100);
+      const long long expected = b.Int(6) == 0 ? 0 : net >= amount ? 2 : 1;
+      EXPECT_EQ(b.Int(1), expected) << "bank line " << b.Int(0);
+      states.insert(b.Int(1));
+    }
+    EXPECT_EQ(states, (std::set<long long>{0, 1, 2}));
     // A matched document of the closed period cannot be unmatched.
     const long long closed = Scalar("SELECT scandoc_id FROM match_lines WHERE fiscal_period_id = " +
                                     std::to_string(Period(sub, 1)) + " ORDER BY id LIMIT 1");
