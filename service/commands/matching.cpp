@@ -491,11 +491,12 @@ bool StoreInfo(CommandContext& ctx, long long docId, const Info& info) {
 }
 
 // The name and comment typed in the dialog go where the client reads them:
-// the extra information when the document has one.
-void TakeNameAndComment(const CommandContext& ctx, Document& d, Info& info) {
+// the extra information when the document has one (an entry writes one).
+void TakeNameAndComment(const CommandContext& ctx, Document& d, Info& info, bool entry = false) {
   const std::string name = DataText(ctx, "name"), comment = DataText(ctx, "comment");
-  std::string& n = info.id ? info.name : d.name;
-  std::string& c = info.id ? info.comment : d.comment;
+  const bool intoInfo = entry || info.id != 0;
+  std::string& n = intoInfo ? info.name : d.name;
+  std::string& c = intoInfo ? info.comment : d.comment;
   if (!name.empty()) n = name;
   if (ctx.data.child("comment")) c = comment;
 }
@@ -733,7 +734,7 @@ ServiceReply EnterInvoice(CommandContext& ctx) {
   // A supplier's invoice and a client's credit note cost money.
   const Side side = transtype == 1 || transtype == 4 ? Side::Debit : Side::Credit;
   info.client = contact.id;
-  TakeNameAndComment(ctx, d, info);
+  TakeNameAndComment(ctx, d, info, true);
   if (info.name.empty()) info.name = BookingLabel(d, info);
   info.number = number;
   info.amount = static_cast<double>(ttc) / 100.0;
@@ -792,7 +793,7 @@ ServiceReply EnterBodyAmount(CommandContext& ctx) {
   const Side side = transtype == 2 ? Side::Debit : Side::Credit;
   if (!InsertMatchLine(ctx, side, amount, d.id, 0, post.folder, post.id)) return ctx.Fail(kErrInternal, kInternal);
   info.client = contact.id;
-  TakeNameAndComment(ctx, d, info);
+  TakeNameAndComment(ctx, d, info, true);
   if (info.name.empty()) info.name = BookingLabel(d, info);
   info.amount = static_cast<double>(amount) / 100.0;
   info.vat = 0;

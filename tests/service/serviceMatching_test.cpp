@@ -332,6 +332,8 @@ TEST_P(ServiceMatching, AnEntryIsLetteredInPartsThenUndoneWhole) {
   const TDocExtraInfo* info = entry.store().FindDocExtraInfo(static_cast<int>(doc));
   ASSERT_NE(info, nullptr);
   EXPECT_DOUBLE_EQ(info->amount, 180);
+  EXPECT_EQ(info->name, "Saisie essai");  // on the extra information, the file keeps its name
+  EXPECT_EQ(d->name, "Essai.pdf");
   EXPECT_EQ(info->number, "F-77");
   EXPECT_EQ(ToIsoDate(info->date1), Year() + "-07-01");  // the due date
   EXPECT_EQ(ToIsoDate(info->date2), Year() + "-06-01");  // the invoice date
