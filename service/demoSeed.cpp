@@ -357,6 +357,7 @@ struct SeedState {
   std::map<std::string, long long> postByCode;
   std::vector<long long> clients, suppliers;
   std::vector<std::string> clientCodes, supplierCodes;
+  std::map<long long, std::string> contactNames;
   Rng rng{12345};
 };
 
@@ -444,6 +445,7 @@ bool SeedContacts(SeedState& st, const char* clientCode, const char* supplierCod
                                "FR" + S(10 + i % 89) + S(400000000 + i * 7919), supplier ? "1" : "0", code,
                                supplier ? "401000" : "411000"});
     if (id <= 0) return false;
+    st.contactNames[id] = name;
     (supplier ? st.suppliers : st.clients).push_back(id);
     (supplier ? st.supplierCodes : st.clientCodes).push_back(code);
   }
@@ -624,6 +626,47 @@ bool InsertBookings(RowInserter& jr, const std::string& sub, const std::string& 
   return true;
 }
 
+// A document's booking: its posts (account, before-tax amount) and VAT
+// against the contact's account, then, when something is paid, the payment
+// from the contact's account to the bank. With accrual accounts the payment
+// rows are the lettering (kind 3, dated as the bank line).
+struct DocumentBooking {
+  bool sale = false, accrual = false;
+  std::vector<std::pair<const char*, double>> posts;
+  double vat = 0, ttc = 0, paid = 0;
+  std::string contactCode, day, payDay;
+  long long contact = 0;
+};
+
+std::vector<Booking> BookingRows(SeedState& st, const DocumentBooking& b) {
+  const bool whole = b.paid >= b.ttc - 0.005;
+  const std::string counterpart = b.sale ? "411000" : "401000";
+  auto side = [&](double amount, bool ownSide) {
+    // The posts of a sale are credited; the contact's account the other way.
+    const bool credit = b.sale == ownSide;
+    return std::pair<double, double>{credit ? 0 : amount, credit ? amount : 0};
+  };
+  std::vector<Booking> rows;
+  for (const auto& [code, ht] : b.posts) {
+    const auto [debit, credit] = side(ht, true);
+    rows.push_back({code, st.postByCode[code], debit, credit, 0, 0, b.day, ""});
+  }
+  const std::string tax = b.sale ? "445710" : "445660";
+  const auto [vatDebit, vatCredit] = side(b.vat, true);
+  rows.push_back({tax, st.postByCode[tax], vatDebit, vatCredit, 1, 0, b.day, ""});
+  const auto [owedDebit, owedCredit] = side(b.ttc, false);
+  rows.push_back({b.contactCode, st.postByCode[counterpart], owedDebit, owedCredit, 2, b.contact, b.day,
+                  whole && b.paid > 0 ? b.payDay : ""});
+  if (b.paid <= 0) return rows;
+  const int kind = b.accrual ? 3 : 0;
+  const auto [bankDebit, bankCredit] = side(b.paid, false);
+  rows.push_back({"512100", st.postByCode["512100"], bankDebit, bankCredit, kind, 0, b.payDay,
+                  b.accrual ? b.payDay : ""});
+  rows.push_back({b.contactCode, st.postByCode[counterpart], bankCredit, bankDebit, kind, b.contact, b.payDay,
+                  whole || b.accrual ? b.payDay : ""});
+  return rows;
+}
+
 // Documents with their files, bank lines, journal rows and matchings of one
 // period. Every matched document has one bank line for its total, a match
 // line for the same amount and a balanced booking (expense or sale, VAT,
@@ -632,6 +675,8 @@ bool SeedActivity(SeedState& st, DocumentRows& rowsOf, int year, long long perio
                   int accountingType, int& docNumber, double& balance) {
   RowInserter &doc = rowsOf.doc, &info = rowsOf.info, &bank = rowsOf.bank, &jr = rowsOf.jr, &match = rowsOf.match;
   const std::string sub = S(st.subscriber), per = S(period);
+  const bool accrual = accountingType == 7;
+  int openBasket = 0;
   const int months = closedPeriod ? 12 : 11;
   for (int month = 1; month <= months; ++month) {
     // Two or three documents a month; the first of each month is a sale.
@@ -646,8 +691,10 @@ bool SeedActivity(SeedState& st, DocumentRows& rowsOf, int year, long long perio
       const double htR = std::round(ht * 100) / 100, vat = std::round(htR * vatRate) / 100, ttc = htR + vat;
       const int day = st.rng.Range(2, 26);
       const std::string invDay = Day(year, month, day), payDay = Day(year, month, day + 2);
-      // Basket documents only in the open period, mostly its last months.
+      // Basket documents only in the open period, mostly its last months;
+      // with accrual accounts every second one is entered already.
       const bool matched = closedPeriod || month <= 8 || k == 1;
+      const bool entered = !matched && accountingType == 7 && openBasket++ % 2 == 1;
       const size_t ci = static_cast<size_t>(st.rng.Range(0, 99));
       const long long contact = sale ? st.clients[ci % st.clients.size()] : st.suppliers[ci % st.suppliers.size()];
       const std::string contactCode =
@@ -659,16 +706,34 @@ bool SeedActivity(SeedState& st, DocumentRows& rowsOf, int year, long long perio
                                              "Date : " + invDay, label, "Montant HT : " + R(htR) + " €",
                                              "TVA " + R(vatRate) + " % : " + R(vat) + " €",
                                              "Total TTC : " + R(ttc) + " €"});
-      const int engage = accountingType == 7 ? (matched ? 3 : (k == 1 ? 1 : 0)) : 0;
-      long long id = doc.Insert({sub, label + ".pdf", S(matched ? subtype : family), S(st.postByCode[code]),
-                                 Day(year, month, day) + " 10:" + S(10 + k) + ":00", matched ? "2" : "0", "",
-                                 S(docNumber++), "0", "0", matched ? "1" : "0", S(engage), matched ? invDay : "", "0",
-                                 S(pdf.size())});
+      const int engage = accrual ? (matched ? 3 : entered ? 1 : 0) : 0;
+      const bool booked = matched || entered;
+      long long id = doc.Insert({sub, label + ".pdf", S(booked ? subtype : family), S(st.postByCode[code]),
+                                 Day(year, month, day) + " 10:" + S(10 + k) + ":00", matched ? "2" : entered ? "1" : "0",
+                                 "", S(docNumber++), "0", "0", matched ? "1" : "0", S(engage), booked ? invDay : "",
+                                 "0", S(pdf.size())});
       if (id <= 0 || !WriteStoredFile(st.core.DocumentPath(id), pdf)) return false;
       if (info.Insert({sub, S(id), S(contact), "", label, S(family), number, R(ttc), R(vat), Day(year, month, 28),
                        invDay, sale ? "2" : "1", "0"}) <= 0)
         return false;
-      if (!matched) continue;
+      DocumentBooking booking{sale, accrual, {{code, htR}}, vat, ttc, 0, contactCode, invDay, payDay, contact};
+      // An entry's match line: its amount on the side money will move.
+      const std::string owedDebit = sale ? "0" : R(ttc), owedCredit = sale ? R(ttc) : "0";
+      if ((matched && accrual) || entered)
+        if (match.Insert({sub, per, owedDebit, owedCredit, S(id), "0", S(subtype), S(st.postByCode[code])}) <= 0)
+          return false;
+      if (!matched) {
+        // An open bank line of the same amount, naming the contact, waits
+        // for it to be matched or lettered.
+        if (!closedPeriod &&
+            bank.Insert({sub, per, Day(year, month, day + 3), owedDebit, owedCredit, "0", "0", "0",
+                         (sale ? "VIR SEPA " : "PRLV SEPA ") + st.contactNames[contact] + " " + number, ""}) <= 0)
+          return false;
+        if (entered && !InsertBookings(jr, sub, per, family, id, label, invDay + " 11:00:00", sale,
+                                       BookingRows(st, booking)))
+          return false;
+        continue;
+      }
       // The payment on the bank.
       balance += sale ? ttc : -ttc;
       long long bankId = bank.Insert({sub, per, payDay, sale ? "0" : R(ttc), sale ? R(ttc) : "0", R(balance), "2", "0",
@@ -677,23 +742,9 @@ bool SeedActivity(SeedState& st, DocumentRows& rowsOf, int year, long long perio
       if (match.Insert({sub, per, sale ? "0" : R(ttc), sale ? R(ttc) : "0", S(id), S(bankId), S(subtype),
                         S(st.postByCode[code])}) <= 0)
         return false;
-      const std::string created = invDay + " 11:00:00";
-      const std::string tax = sale ? "445710" : "445660";
-      std::vector<Booking> rows;
-      if (sale) {
-        rows = {{code, st.postByCode[code], 0, htR, 0, 0, invDay, ""},
-                {tax, st.postByCode[tax], 0, vat, 1, 0, invDay, ""},
-                {contactCode, st.postByCode["411000"], ttc, 0, 2, contact, invDay, payDay},
-                {"512100", st.postByCode["512100"], ttc, 0, 0, 0, payDay, ""},
-                {contactCode, st.postByCode["411000"], 0, ttc, 0, contact, payDay, payDay}};
-      } else {
-        rows = {{code, st.postByCode[code], htR, 0, 0, 0, invDay, ""},
-                {tax, st.postByCode[tax], vat, 0, 1, 0, invDay, ""},
-                {contactCode, st.postByCode["401000"], 0, ttc, 2, contact, invDay, payDay},
-                {"512100", st.postByCode["512100"], 0, ttc, 0, 0, payDay, ""},
-                {contactCode, st.postByCode["401000"], ttc, 0, 0, contact, payDay, payDay}};
-      }
-      if (!InsertBookings(jr, sub, per, family, id, label, created, sale, rows)) return false;
+      booking.paid = ttc;
+      if (!InsertBookings(jr, sub, per, family, id, label, invDay + " 11:00:00", sale, BookingRows(st, booking)))
+        return false;
     }
     // Bank charges: never matched in the open period (work for the demo),
     // matched and booked in the closed one (it could not have closed else).
@@ -794,7 +845,8 @@ bool SeedShowcase(SeedState& st, DocumentRows& rows, int year, long long period,
     const std::string pdf = MakeSimplePdf({fileName, d.text, "Date : " + day});
     // With accounting type 7 the status shown is the entry's: lettered once
     // matched, partly lettered when partly paid, entered when validated.
-    const int engage = accountingType != 7 ? 0 : d.status >= 2 ? 3 : d.status == 1 ? 2 : d.validated ? 1 : 0;
+    // (A validated basket document waits for its entry.)
+    const int engage = accountingType != 7 ? 0 : d.status >= 2 ? 3 : d.status == 1 ? 2 : 0;
     const long long id = rows.doc.Insert(
         {sub, fileName, S(d.subtype), "0", day + " 09:30:00", S(d.status), "", S(docNumber++), "0",
          d.deleted ? "1" : "0", d.validated ? "1" : "0", S(engage), d.status > 0 ? day : "",
@@ -831,29 +883,26 @@ bool SeedShowcase(SeedState& st, DocumentRows& rows, int year, long long period,
                                                    (e.booked == Instalment ? " ACOMPTE" : ""),
                                                ""});
     if (bankId <= 0) return false;
-    std::vector<Booking> books;
+    const bool accrual = accountingType == 7;
+    DocumentBooking booking{false, accrual, {}, d.vat, d.ttc, paid, code, day, payDay, contact};
+    // The lines of the entry with accrual accounts, and of the payment.
+    std::vector<std::tuple<int, const char*, double>> parts;
     if (e.booked == Split) {
       // Goods for resale and a reception's supplies on one invoice.
-      for (auto [folder, account, amount] : {std::tuple<int, const char*, double>{11, "607000", 495.0},
-                                             std::tuple<int, const char*, double>{33, "625700", 105.6}})
-        if (rows.match.Insert({sub, per, R(amount), "0", S(id), S(bankId), S(folder), S(st.postByCode[account])}) <= 0)
-          return false;
-      books = {{"607000", st.postByCode["607000"], 412.5, 0, 0, 0, day, ""},
-               {"625700", st.postByCode["625700"], 96, 0, 0, 0, day, ""},
-               {"445660", st.postByCode["445660"], d.vat, 0, 1, 0, day, ""},
-               {code, st.postByCode["401000"], 0, d.ttc, 2, contact, day, payDay},
-               {"512100", st.postByCode["512100"], 0, d.ttc, 0, 0, payDay, ""},
-               {code, st.postByCode["401000"], d.ttc, 0, 0, contact, payDay, payDay}};
+      parts = {{11, "607000", 495.0}, {33, "625700", 105.6}};
+      booking.posts = {{"607000", 412.5}, {"625700", 96}};
     } else {
       // The first instalment only: the rest stays owed to the supplier.
-      if (rows.match.Insert({sub, per, R(paid), "0", S(id), S(bankId), "12", S(st.postByCode["601000"])}) <= 0)
-        return false;
-      books = {{"601000", st.postByCode["601000"], d.ttc - d.vat, 0, 0, 0, day, ""},
-               {"445660", st.postByCode["445660"], d.vat, 0, 1, 0, day, ""},
-               {code, st.postByCode["401000"], 0, d.ttc, 2, contact, day, ""},
-               {"512100", st.postByCode["512100"], 0, paid, 0, 0, payDay, ""},
-               {code, st.postByCode["401000"], paid, 0, 0, contact, payDay, ""}};
+      parts = {{12, "601000", d.ttc}};
+      booking.posts = {{"601000", d.ttc - d.vat}};
     }
+    for (auto [folder, account, amount] : parts) {
+      const std::string post = S(st.postByCode[account]);
+      if (accrual && rows.match.Insert({sub, per, R(amount), "0", S(id), "0", S(folder), post}) <= 0) return false;
+      const double settled = e.booked == Split ? amount : paid;
+      if (rows.match.Insert({sub, per, R(settled), "0", S(id), S(bankId), S(folder), post}) <= 0) return false;
+    }
+    const std::vector<Booking> books = BookingRows(st, booking);
     if (!InsertBookings(rows.jr, sub, per, 1, id, d.comment, created, false, books)) return false;
   }
   return true;
@@ -903,15 +952,57 @@ bool SeedPartlyPaidInvoice(SeedState& st, DocumentRows& rows, int year, long lon
   const long long bankId =
       rows.bank.Insert({sub, per, payDay, "0", R(paid), "0", "2", "0", "VIR SEPA " + code + " ACOMPTE FACTURE 2", ""});
   if (bankId <= 0) return false;
-  if (rows.match.Insert({sub, per, "0", R(paid), S(id), S(bankId), S(subtype), S(st.postByCode["706000"])}) <= 0)
+  const std::string post = S(st.postByCode["706000"]);
+  const bool accrual = accountingType == 7;
+  if ((accrual && rows.match.Insert({sub, per, "0", R(t.ttc), S(id), "0", S(subtype), post}) <= 0) ||
+      rows.match.Insert({sub, per, "0", R(paid), S(id), S(bankId), S(subtype), post}) <= 0)
     return false;
-  const std::vector<Booking> books = {
-      {"706000", st.postByCode["706000"], 0, t.ttc - t.vat, 0, 0, day, ""},
-      {"445710", st.postByCode["445710"], 0, t.vat, 1, 0, day, ""},
-      {code, st.postByCode["411000"], t.ttc, 0, 2, client, day, ""},
-      {"512100", st.postByCode["512100"], paid, 0, 0, 0, payDay, ""},
-      {code, st.postByCode["411000"], 0, paid, 0, client, payDay, ""}};
+  DocumentBooking booking{true, accrual, {{"706000", t.ttc - t.vat}}, t.vat, t.ttc, paid, code, day, payDay, client};
+  const std::vector<Booking> books = BookingRows(st, booking);
   return InsertBookings(rows.jr, sub, per, 4, id, label, day + " 11:00:00", true, books);
+}
+
+// One bank line paying two invoices of a supplier, of which only the first
+// is matched (or, with accrual accounts, lettered): the line stays partly
+// matched, and the second invoice, in the basket (entered), takes the rest.
+bool SeedSharedPayment(SeedState& st, DocumentRows& rows, int year, long long period, int accountingType,
+                       int& docNumber) {
+  const std::string sub = S(st.subscriber), per = S(period);
+  const bool accrual = accountingType == 7;
+  const long long supplier = st.suppliers[2];
+  const std::string& code = st.supplierCodes[2];
+  const std::string payDay = Day(year, 9, 20), post = S(st.postByCode["606100"]);
+  const long long bankId = rows.bank.Insert({sub, per, payDay, "400", "0", "0", "1", "0",
+                                             "PRLV SEPA " + st.contactNames[supplier] + " E-310 E-311", ""});
+  if (bankId <= 0) return false;
+  const struct {
+    const char* number;
+    double ht, vat;
+    bool paid;
+  } invoices[] = {{"E-310", 200, 40, true}, {"E-311", 133.33, 26.67, false}};
+  for (const auto& f : invoices) {
+    const double ttc = f.ht + f.vat;
+    const bool booked = f.paid || accrual;
+    const std::string day = Day(year, 9, f.paid ? 12 : 13), title = "Facture énergie " + std::string(f.number);
+    const std::string pdf = MakeSimplePdf({"FACTURE", "Numéro : " + std::string(f.number), "Date : " + day,
+                                           "Total TTC : " + R(ttc) + " €"});
+    const long long id = rows.doc.Insert(
+        {sub, title + ".pdf", booked ? "22" : "2", post, day + " 09:00:00", f.paid ? "2" : booked ? "1" : "0", "",
+         S(docNumber++), "0", "0", f.paid ? "1" : "0", accrual ? (f.paid ? "3" : "1") : "0", booked ? day : "", "0",
+         S(pdf.size())});
+    if (id <= 0 || !WriteStoredFile(st.core.DocumentPath(id), pdf)) return false;
+    if (rows.info.Insert({sub, S(id), S(supplier), "", title, "2", f.number, R(ttc), R(f.vat), Day(year, 10, 12), day,
+                          "1", "0"}) <= 0)
+      return false;
+    if (accrual && rows.match.Insert({sub, per, R(ttc), "0", S(id), "0", "22", post}) <= 0) return false;
+    if (!booked) continue;
+    if (f.paid && rows.match.Insert({sub, per, R(ttc), "0", S(id), S(bankId), "22", post}) <= 0) return false;
+    const DocumentBooking booking{false, accrual, {{"606100", f.ht}}, f.vat, ttc, f.paid ? ttc : 0, code, day, payDay,
+                                  supplier};
+    if (!InsertBookings(rows.jr, sub, per, 2, id, title, day + " 11:00:00", false, BookingRows(st, booking)))
+      return false;
+  }
+  return true;
 }
 
 bool SeedSubscriberData(SeedState& st, const SubscriberSeed& s, int year) {
@@ -943,6 +1034,7 @@ bool SeedSubscriberData(SeedState& st, const SubscriberSeed& s, int year) {
   if (!SeedActivity(st, rows, year, p.open, false, s.accountingType, number, scratch) ||
       !SeedShowcase(st, rows, year, p.open, s.accountingType, number) ||
       !SeedPartlyPaidInvoice(st, rows, year, p.open, s.accountingType, number) ||
+      !SeedSharedPayment(st, rows, year, p.open, s.accountingType, number) ||
       !RunningBalances(st.conn, p.open, balance))
     return false;
 

@@ -78,8 +78,28 @@ std::vector<std::string> AnswerOrder() {
   };
 }
 
+std::vector<std::string> MatchingUndo() {
+  // What a document was before its first matching, entry or lettering
+  // (its own fields and its extra information; info_id 0: it had none),
+  // and its last journal row and match line then, so that undoing them
+  // removes what came after and gives it back as it was.
+  return {
+      "CREATE TABLE IF NOT EXISTS matching_undo (id {id}, subscriber_id {int} NOT NULL, scandoc_id {int} NOT NULL, "
+      "status {int} NOT NULL, engage {int} NOT NULL, subtype_id {int} NOT NULL, category_id {int} NOT NULL, "
+      "name TEXT NOT NULL, comment TEXT NOT NULL, date TEXT NOT NULL, info_id {int} NOT NULL, "
+      "info_client_id {int} NOT NULL, info_comment TEXT NOT NULL, info_name TEXT NOT NULL, "
+      "info_doc_type {int} NOT NULL, info_number TEXT NOT NULL, info_amount {real} NOT NULL, "
+      "info_vat {real} NOT NULL, info_date1 TEXT NOT NULL, info_date2 TEXT NOT NULL, "
+      "info_transtype {int} NOT NULL, journal_mark {int} NOT NULL, match_mark {int} NOT NULL)",
+      "CREATE UNIQUE INDEX IF NOT EXISTS ix_matching_undo_doc ON matching_undo(subscriber_id, scandoc_id)",
+      "CREATE INDEX IF NOT EXISTS ix_journal_doc ON journal(scandoc_id)",
+      "CREATE INDEX IF NOT EXISTS ix_match_doc ON match_lines(scandoc_id)",
+      "CREATE INDEX IF NOT EXISTS ix_match_bank ON match_lines(bankflow_id)",
+  };
+}
+
 const std::vector<Migration>& Migrations() {
-  static const std::vector<Migration> kList = {FirstSchema, SharedState, AnswerOrder};
+  static const std::vector<Migration> kList = {FirstSchema, SharedState, AnswerOrder, MatchingUndo};
   return kList;
 }
 

@@ -60,17 +60,6 @@ bool BalanceBeforeLines(CommandContext& ctx, double& balance) {
   return !opening.Failed();
 }
 
-// "yyyy-mm-dd" naming a real day, as the client writes dates.
-bool ReadRowDate(std::string_view text, std::string& out) {
-  text = Trim(text);
-  constexpr DateTime kUnread(-1e9);
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  const DateTime d = ParseServiceDate(text, kUnread);
-  if (d == kUnread) return false;
-  out = ToIsoDate(d);
-  return out == text;
-}
-
 // A plain decimal amount, 0 or more, kept to the cent.
 bool ReadRowAmount(std::string_view text, double& out) {
   text = Trim(text);
@@ -207,6 +196,16 @@ constexpr CommandHandlerEntry kBank[] = {
 };
 
 }  // namespace
+
+bool ReadRowDate(std::string_view text, std::string& out) {
+  text = Trim(text);
+  constexpr DateTime kUnread(-1e9);
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  const DateTime d = ParseServiceDate(text, kUnread);
+  if (d == kUnread) return false;
+  out = ToIsoDate(d);
+  return out == text;
+}
 
 bool RunningBalances(SqlConnection& conn, long long period, double& balance) {
   std::vector<std::pair<long long, double>> moves;

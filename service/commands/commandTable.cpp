@@ -16,6 +16,7 @@ constexpr std::span<const CommandHandlerEntry> (*kSubsystems[])() = {
     ContactCommands,
     BankCommands,
     SalesCommands,
+    MatchingCommands,
 };
 
 const std::vector<CommandHandlerEntry>& Table() {

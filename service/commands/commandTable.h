@@ -32,6 +32,7 @@ std::span<const CommandHandlerEntry> CatalogueCommands();  // catalogue.cpp
 std::span<const CommandHandlerEntry> ContactCommands();    // contacts.cpp
 std::span<const CommandHandlerEntry> BankCommands();       // bank.cpp
 std::span<const CommandHandlerEntry> SalesCommands();      // sales.cpp
+std::span<const CommandHandlerEntry> MatchingCommands();   // matching.cpp
 
 // Every handler, sorted by number.
 std::span<const CommandHandlerEntry> CommandHandlers();

@@ -104,6 +104,18 @@ int PeriodYear(CommandContext& ctx) {
   return q.Step() ? static_cast<int>(q.Int(0)) : 0;
 }
 
+bool BankAndJournalSections(CommandContext& ctx, PayloadXml& xml) {
+  SqlConnection& conn = ctx.conn;
+  const long long s = ctx.subscriberId, p = ctx.periodId;
+  // In the order of their index (byte order of the ISO dates).
+  const std::string bankOrder = SqlDialect::Ddl(conn.Backend(), "date1{bytes}, id");
+  const std::string journalOrder = SqlDialect::Ddl(conn.Backend(), "date{bytes}, id");
+  const bool ok = WriteSection(conn, BankflowTable(), xml, "subscriber_id = ? AND fiscal_period_id = ?", {s, p},
+                               bankOrder.c_str());
+  return WriteSection(conn, JournalTable(), xml, "subscriber_id = ? AND fiscal_period_id = ?", {s, p},
+                      journalOrder.c_str()) && ok;
+}
+
 bool SubscriberSections(CommandContext& ctx, PayloadXml& xml) {
   SqlConnection& conn = ctx.conn;
   const long long s = ctx.subscriberId;
@@ -129,13 +141,7 @@ bool SubscriberSections(CommandContext& ctx, PayloadXml& xml) {
       ok = false;
     }
   }
-  // In the order of their index (byte order of the ISO dates).
-  const std::string bankOrder = SqlDialect::Ddl(conn.Backend(), "date1{bytes}, id");
-  const std::string journalOrder = SqlDialect::Ddl(conn.Backend(), "date{bytes}, id");
-  ok = WriteSection(conn, BankflowTable(), xml, "subscriber_id = ? AND fiscal_period_id = ?", {s, p},
-                    bankOrder.c_str()) && ok;
-  ok = WriteSection(conn, JournalTable(), xml, "subscriber_id = ? AND fiscal_period_id = ?", {s, p},
-                    journalOrder.c_str()) && ok;
+  ok = BankAndJournalSections(ctx, xml) && ok;
   ok = ReferenceSections(ctx, xml) && ok;
   ok = WriteSection(conn, MatchTable(), xml, "subscriber_id = ? AND fiscal_period_id = ?", {s, p}) && ok;
   ok = WriteSection(conn, InitialPostTable(), xml, "subscriber_id = ? AND fiscal_period_id = ?", {s, p}) && ok;

@@ -14,6 +14,8 @@ bool ProposalSection(CommandContext& ctx, PayloadXml& xml);
 bool InvoiceSection(CommandContext& ctx, PayloadXml& xml);
 // Scandocs and Docinfo of the subscriber.
 bool DocumentSections(CommandContext& ctx, PayloadXml& xml);
+// The period's bank lines and journal, in the order the client lists them.
+bool BankAndJournalSections(CommandContext& ctx, PayloadXml& xml);
 // The calendar year the context's period starts in (0 when unknown).
 int PeriodYear(CommandContext& ctx);
 // Everything a subscriber session needs (answer to 1 for a subscriber and

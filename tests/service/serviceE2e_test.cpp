@@ -15,6 +15,7 @@
 #include "protocol/envelope.h"
 #include "protocol/md5.h"
 #include "protocol/parser.h"
+#include "protocol/requestData.h"
 #include "protocol/session.h"
 #include "protocol/store.h"
 #include "service/demoLogo.h"
@@ -200,23 +201,31 @@ TEST_P(ServiceE2E, SeededBooksAgreeWithTheBank) {
   for (const auto& j : store.journalList) debit += Cents(j->debit), credit += Cents(j->credit);
   EXPECT_EQ(debit, credit);
   ASSERT_FALSE(store.matchLineList.empty());
-  // A bank line may pay a document split over several types: its match
-  // lines add up to it.
+  // A bank line may pay a document split over several types: the match
+  // lines of a fully matched line add up to it, those of a partly matched
+  // one to less.
   std::map<int, std::pair<long long, long long>> matchedOf;
   for (const auto& m : store.matchLineList) {
     const TBankflow* bank = store.FindBankflow(m->bankflow_id);
     ASSERT_NE(bank, nullptr);
-    EXPECT_EQ(bank->matched, 2);
+    EXPECT_GT(bank->matched, 0);
     matchedOf[bank->id].first += Cents(m->debit);
     matchedOf[bank->id].second += Cents(m->credit);
     const TScandoc* doc = store.FindScandoc(m->scandoc_id);
     ASSERT_NE(doc, nullptr);
     EXPECT_TRUE(doc->status == 1 || doc->status == 2) << doc->id;
   }
+  int partly = 0;
   for (const auto& [id, sums] : matchedOf) {
-    EXPECT_EQ(Cents(store.FindBankflow(id)->debit), sums.first) << id;
-    EXPECT_EQ(Cents(store.FindBankflow(id)->credit), sums.second) << id;
+    const TBankflow* bank = store.FindBankflow(id);
+    const long long amount = Cents(bank->debit) + Cents(bank->credit), paid = sums.first + sums.second;
+    if (bank->matched == 2) EXPECT_EQ(paid, amount) << id;
+    if (bank->matched == 1) {
+      ++partly;
+      EXPECT_LT(paid, amount) << id;
+    }
   }
+  EXPECT_EQ(partly, 1);
   // The running balance of the bank lines follows their amounts.
   for (size_t i = 1; i < store.bankflowList.size(); ++i) {
     const auto& b = *store.bankflowList[i];
@@ -525,12 +534,80 @@ TEST_P(ServiceE2E, LogoUploadAcceptsOnlyJpeg) {
 }
 
 TEST_P(ServiceE2E, OtherCommandsAnswerNotSupportedYet) {
-  for (int command : {31, 44, 71, 72, 131}) {
+  for (int command : {31, 44, 131}) {
     TAnswerHeader h = Send(Envelope("boulangerie", kPasswords.subscriber, command, "<x>1</x>"));
     EXPECT_EQ(h.code, kErrUnsupported) << command;
     EXPECT_NE(h.errMsg.find("pas encore prise en charge"), std::string::npos) << command;
   }
   EXPECT_EQ(Send(Envelope("boulangerie", kPasswords.subscriber, 9999)).code, kErrUnsupported);
+}
+
+// A basket document of the demo and the open bank line of its amount,
+// matched as the matching wizard sends it, then unmatched as the matched
+// documents' view does.
+TEST_P(ServiceE2E, MatchingABasketDocumentAndUndoingIt) {
+  Store store;
+  SignIn(store, "boulangerie", kPasswords.subscriber);
+  const TFiscalPeriod* period = store.fiscalPeriodList.back().get();
+  const TScandoc* doc = nullptr;
+  const TBankflow* line = nullptr;
+  const TProductAndServices* post = nullptr;
+  for (const auto& d : store.scandocList) {
+    const TDocExtraInfo* info = store.FindDocExtraInfo(d->id);
+    if (doc || d->status != 0 || d->deleted || info == nullptr || info->transtype != 1) continue;
+    for (const auto& p : store.postList) {
+      bool leaf = true;
+      for (const auto& c : store.postList) leaf &= c->parent_id != p->id;
+      if (p->id == d->category_id && leaf && p->accountingCode.starts_with("6")) post = p.get();
+    }
+    for (const auto& b : store.bankflowList)
+      if (post && b->matched == 0 && std::llround(b->debit * 100) == std::llround(info->amount * 100)) line = b.get();
+    if (post && line) doc = d.get();
+  }
+  ASSERT_NE(doc, nullptr);
+  const int docId = doc->id, lineId = line->id;
+  const long long ttc = std::llround(line->debit * 100);
+  const long long vat = std::llround(ttc * post->vat / (100 + post->vat));
+  const std::string data = RequestData()
+                               .Text("accountingcode", post->accountingCode)
+                               .Int("invoice_id", 0)
+                               .Int("matching_type", 1)
+                               .Int("scandoc_id", docId)
+                               .Int("subtype_id", doc->subtype_id)
+                               .Date("date", line->date1)
+                               .Int("keep_in_basket", 0)
+                               .Amount("amount", static_cast<double>(ttc - vat) / 100)
+                               .Amount("vat", static_cast<double>(vat) / 100)
+                               .Int("category_id", post->id)
+                               .Int("bankflow_id", lineId)
+                               .Text("name", "Facture & avoir")
+                               .Text("comment", "Pointée")
+                               .Date("date", line->date1)
+                               .str();
+  TAnswerHeader h = Send(Envelope("boulangerie", kPasswords.subscriber, 71, data, 0, period));
+  ASSERT_EQ(h.code, 0) << h.errMsg;
+  Store matched;
+  ASSERT_TRUE(ParseMatchingRefresh(matched, h.data)) << matched.parseErrorText;
+  EXPECT_EQ(matched.FindScandoc(docId)->status, 2);
+  long long debit = 0, credit = 0;
+  for (const auto& j : matched.journalList)
+    if (j->scandoc_id == docId) {
+      debit += std::llround(j->debit * 100);
+      credit += std::llround(j->credit * 100);
+    }
+  EXPECT_EQ(debit, credit);
+  EXPECT_GE(debit, ttc);
+  for (const auto& b : matched.bankflowList)
+    if (b->id == lineId) EXPECT_EQ(b->matched, 2);
+
+  h = Send(Envelope("boulangerie", kPasswords.subscriber, 72, RequestData().Int("scandoc_id", docId).str(), 0, period));
+  ASSERT_EQ(h.code, 0) << h.errMsg;
+  Store undone;
+  ASSERT_TRUE(ParseMatchingRefresh(undone, h.data)) << undone.parseErrorText;
+  EXPECT_EQ(undone.FindScandoc(docId)->status, 0);
+  for (const auto& j : undone.journalList) EXPECT_NE(j->scandoc_id, docId);
+  for (const auto& b : undone.bankflowList)
+    if (b->id == lineId) EXPECT_EQ(b->matched, 0);
 }
 
 TEST_P(ServiceE2E, PeriodReloadCarriesWhatTheClientNeeds) {
