@@ -858,22 +858,6 @@ bool SeedShowcase(SeedState& st, DocumentRows& rows, int year, long long period,
         rows.info.Insert({sub, S(id), S(contact), d.comment, title, S(d.docType), d.number, R(d.ttc), R(d.vat), day,
                           Day(year, d.month + 1, d.day), S(d.transtype), S(d.dosier)}) <= 0)
       return false;
-    // With accrual accounts a purchase entered in the books carries its
-    // entry, a match line without a bank line for its total, which the
-    // lettering letters against the bank; one not paid yet has its booking
-    // on the supplier's account too.
-    if (engage == 1 || engage == 2) {
-      const bool entered = e.booked == Instalment || (e.booked == None && d.transtype == 1 && d.ttc > 0);
-      const std::string post = S(st.postByCode[e.booked == Instalment ? "601000" : "625700"]);
-      if (entered && rows.match.Insert({sub, per, R(d.ttc), "0", S(id), "0", S(d.subtype), post}) <= 0) return false;
-      const std::vector<Booking> entry = {
-          {"625700", st.postByCode["625700"], d.ttc - d.vat, 0, 0, 0, day, ""},
-          {"445660", st.postByCode["445660"], d.vat, 0, 1, 0, day, ""},
-          {supplierCode, st.postByCode["401000"], 0, d.ttc, 2, contact, day, ""}};
-      if (entered && e.booked == None &&
-          !InsertBookings(rows.jr, sub, per, d.docType, id, d.comment, day + " 11:00:00", false, entry))
-        return false;
-    }
     if (e.booked == None) continue;
     const std::string payDay = Day(year, d.month, d.day + 2), created = day + " 11:00:00";
     const std::string& code = e.booked == Split ? otherCode : supplierCode;
