@@ -168,6 +168,10 @@ RecordListView::RecordListView(ListRowSource& rows, const QString& accessibleNam
     if (c.visible) header->resizeSection(section++, c.width > 0 ? c.width : 100);
   connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex&, const QModelIndex&) { emit selectedRowChanged(SelectedRow()); });
+  // Selecting the row that is already current (the first row once the list
+  // took the focus) changes no current row.
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this](const QItemSelection&, const QItemSelection&) { emit selectedRowChanged(SelectedRow()); });
 }
 
 void RecordListView::SetLanguage(int languageIndex) { model_->SetLanguage(languageIndex); }
