@@ -205,7 +205,10 @@ TfrmMatching::TfrmMatching(ShellServices& shell)
   lstSuggestions->setObjectName(QStringLiteral("lstSuggestions"));
   lstSuggestions->setMaximumHeight(6 * (fontMetrics().height() + 6));
   lstSuggestions->setSelectionMode(QAbstractItemView::SingleSelection);
-  lstSuggestions->setUniformItemSizes(true);
+  // A suggestion reads whole: long bank labels wrap rather than scroll.
+  lstSuggestions->setWordWrap(true);
+  lstSuggestions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  lstSuggestions->setResizeMode(QListView::Adjust);
   lblSuggestions->setBuddy(lstSuggestions);
   connect(lstSuggestions, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { SuggestionActivated(item); });
   connect(lstSuggestions, &QListWidget::itemActivated, this,
@@ -236,7 +239,7 @@ TfrmMatching::TfrmMatching(ShellServices& shell)
   splitter->setStretchFactor(0, 3);
   splitter->setStretchFactor(1, 2);
   splitter->setStretchFactor(2, 3);
-  splitter->setSizes({470, 340, 470});
+  splitter->setSizes({495, 290, 495});
   auto* main = new QVBoxLayout(this);
   main->setContentsMargins(0, 0, 0, 0);
   main->addWidget(splitter);
@@ -565,7 +568,10 @@ void TfrmMatching::SuggestionActivated(QListWidgetItem* item) {
 // --- gallery ---
 
 QWidget* TfrmMatching::GalleryState(int n) {
-  if (n != 0) return nullptr;
+  if (n != 0) {
+    EmptyBox();
+    return nullptr;
+  }
   // The first basket document that has a suggested bank line, with the
   // suggestions shown and its best pair in the box.
   const MatchSuggestions suggestions(shell_.store());

@@ -668,6 +668,14 @@ bool SeedActivity(SeedState& st, DocumentRows& rowsOf, int year, long long perio
       if (info.Insert({sub, S(id), S(contact), "", label, S(family), number, R(ttc), R(vat), Day(year, month, 28),
                        invDay, sale ? "2" : "1", "0"}) <= 0)
         return false;
+      // With the matching contract, a client's transfer for a basket sale
+      // has come in but is not matched yet: work for the matching screen.
+      if (!matched && sale && accountingType == 6) {
+        balance += ttc;
+        if (bank.Insert({sub, per, payDay, "0", R(ttc), R(balance), "0", "0",
+                         "VIR SEPA " + contactCode + " " + number, ""}) <= 0)
+          return false;
+      }
       if (!matched) continue;
       // The payment on the bank.
       balance += sale ? ttc : -ttc;
