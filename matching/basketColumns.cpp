@@ -26,10 +26,10 @@ std::vector<RecordColumn<TScandoc>> BasketColumns(const Store& store) {
   amount.align = ColumnAlign::Right;
   amount.sortAs = SortAs::Number;
   amount.number = [&store](const TScandoc& d) { return ParseAmount(DocDisplayInfoOf(store, d).amount); };
-  return {IntegerColumn<TScandoc>(1, "number", msgNumber, [](const TScandoc& d) { return d.number; }, 55),
+  return {IntegerColumn<TScandoc>(1, "number", msgNumber, [](const TScandoc& d) { return d.number; }, 72),
           DateColumn<TScandoc>(2, "created", msgCreationDate, [](const TScandoc& d) { return d.date_creation; }, 105),
-          TextColumn<TScandoc>(3, "type", kTypeCaption, [&store](const TScandoc& d) { return DocTypeText(store, d); }, 105),
-          DocumentText(4, "name", msgName, 125, &TDocDisplayInfo::name, store),
+          TextColumn<TScandoc>(3, "type", kTypeCaption, [&store](const TScandoc& d) { return DocTypeText(store, d); }, 116),
+          DocumentText(4, "name", msgName, 100, &TDocDisplayInfo::name, store),
           std::move(amount),
           DocumentText(6, "comment", kCommentCaption, 150, &TDocDisplayInfo::comment, store),
           DocumentText(7, "invoice", kInvoiceNumberCaption, 110, &TDocDisplayInfo::invoiceNumber, store)};

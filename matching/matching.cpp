@@ -54,6 +54,8 @@ constexpr MessagePair kBoxTitle{"Informations relatives au pointage en cours",
 constexpr MessagePair kBoxEmptyDocument{"No document in the box", "Aucun document dans la zone"};
 constexpr MessagePair kBoxEmptyBankLine{"No bank line (matching without the bank)",
                                         "Aucune ligne bancaire (pointage sans la banque)"};
+constexpr MessagePair kDocumentImage{"Document", "Document"};
+constexpr MessagePair kBankLineImage{"Bank line", "Ligne bancaire"};
 constexpr MessagePair kSuggestions{"Suggestions", "Suggestions"};
 constexpr MessagePair kSuggestionsForDocument{"Suggestions: likely bank lines for the selected document",
                                               "Suggestions : lignes bancaires probables pour le document"};
@@ -275,6 +277,8 @@ void TfrmMatching::Reload() {
   FillBasket();
   EmptyBox();
   if (wasShown) HideViewer();
+  // The period may have been closed or reopened since.
+  UpdateBoxButtons();
 }
 
 void TfrmMatching::Activate() {
@@ -306,6 +310,8 @@ void TfrmMatching::ApplyLanguage(int languageIndex) {
   Hint(btnPen, kPenHint, lang);
   btnPen->setText(Q(kPenCaption[lang]));
   lblMatchingBox->setText(Q(kBoxTitle[lang]));
+  imgScanDoc->setAccessibleName(Q(kDocumentImage[lang]));
+  imgBF->setAccessibleName(Q(kBankLineImage[lang]));
   lstSuggestions->setToolTip(Q(kSuggestionsHelp[lang]));
   lstSuggestions->setAccessibleName(Q(kSuggestions[lang]));
   lstSuggestions->setAccessibleDescription(Q(kSuggestionsHelp[lang]));

@@ -35,7 +35,7 @@ constexpr MessagePair kCommentCaption{"Commentaire", "Commentaire"};
 std::vector<RecordColumn<TBankflow>> OpenBankLineColumns() {
   RecordColumn<TBankflow> date{1, "date", msgOperationDate, ColumnAlign::Left, SortAs::Date,
                                [](const TBankflow& b) { return BankDateText(b.date1); },
-                               [](const TBankflow& b) { return b.date1.value; }, 105};
+                               [](const TBankflow& b) { return b.date1.value; }, 112};
   auto money = [](int id, const char* key, MessagePair caption, double TBankflow::*field) {
     RecordColumn<TBankflow> c = AmountColumn<TBankflow>(id, key, caption, [field](const TBankflow& b) { return b.*field; }, 80);
     c.text = [field](const TBankflow& b) { return b.*field != 0 ? FormatAmount(2, b.*field) : std::string(); };
@@ -43,7 +43,7 @@ std::vector<RecordColumn<TBankflow>> OpenBankLineColumns() {
   };
   return {std::move(date), money(2, "debit", msgDebit, &TBankflow::debit),
           money(3, "credit", msgCredit, &TBankflow::credit),
-          TextColumn<TBankflow>(4, "label", msgLabel, [](const TBankflow& b) { return b.label; }, 220),
+          TextColumn<TBankflow>(4, "label", msgLabel, [](const TBankflow& b) { return b.label; }, 210),
           TextColumn<TBankflow>(5, "comment", kCommentCaption, [](const TBankflow& b) { return b.comment; }, 150)};
 }
 
