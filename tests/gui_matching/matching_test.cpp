@@ -14,6 +14,8 @@
 #include "matching/workspaceRules.h"
 #include "protocol/store.h"
 #include "shell/recordListView.h"
+#include "shell/ribbon.h"
+#include "shell/ribbonRules.h"
 #include "tests/support/shellFixture.h"
 #include "tests/support/storeBuilder.h"
 
@@ -251,6 +253,41 @@ TEST_F(MatchingScreen, AClosedPeriodGreysTheBoxButtons) {
   ASSERT_TRUE(screen.SelectRowId(10));
   screen.tbAddDocClick();
   EXPECT_EQ(screen.boxDocument(), 0);
+}
+
+// Over HTTP against the demo service: the matching subscriber's ribbon
+// button opens the workspace, and a client's transfer waiting on the bank is
+// suggested for its invoice in the basket and taken into the box.
+using LiveMatchingScreen = LiveShellTest;
+
+TEST_F(LiveMatchingScreen, TheRibbonOpensItAndTheSeededTransferIsSuggested) {
+  RegisterScreen(kScreenMatching, [](ShellServices& s) { return new TfrmMatching(s); });
+  TfrmMain& w = Start();
+  SignIn(QStringLiteral("menuiserie"), QStringLiteral("demo-abonne"));
+  w.ribbon()->setCurrentPage(kPageOutils);
+  w.ribbon()->button(QStringLiteral("btnMatching"))->click();
+  auto* screen = static_cast<TfrmMatching*>(w.screen(kScreenMatching));
+  ASSERT_EQ(w.currentScreen(), screen);
+  ASSERT_GT(screen->RowCount(), 0);
+
+  const Store& store = w.store();
+  int taken = 0;
+  for (int row = 0; row < screen->RowCount() && taken == 0; ++row) {
+    const qint64 id = screen->RowId(row);
+    ASSERT_TRUE(screen->SelectRowId(id));
+    if (screen->lstSuggestions->count() == 0) continue;
+    screen->lstSuggestions->setFocus();
+    screen->lstSuggestions->setCurrentRow(0);
+    QTest::keyClick(screen->lstSuggestions, Qt::Key_Return);
+    taken = static_cast<int>(id);
+  }
+  ASSERT_GT(taken, 0);
+  EXPECT_EQ(screen->boxDocument(), taken);
+  const TBankflow* line = store.FindBankflow(screen->boxBankLine());
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->matched, 0);
+  EXPECT_EQ(AmountToCents(line->credit), AmountToCents(store.FindDocExtraInfo(taken)->amount));
+  EXPECT_TRUE(screen->tbRun->isEnabled());
 }
 
 }  // namespace
