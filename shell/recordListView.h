@@ -80,7 +80,7 @@ class RecordListView : public QTableView {
   bool SelectRowId(std::int64_t id);
 
  signals:
-  // The selected row changed (-1: none).
+  // The selected row changed (-1: none); it may come twice for one change.
   void selectedRowChanged(int row);
 
  private:
