@@ -170,8 +170,9 @@ TEST_F(UpdateDownload, TheUpdaterReplacesTheClientAndStartsTheNewBuild) {
   SignInAndUpdate([](TfrmUpdate& d) { QTest::mouseClick(d.btnGo, Qt::LeftButton); });
   EXPECT_FALSE(Said(msgUpdateIsFailedWrongFileChecksum));
   EXPECT_FALSE(Said(msgUpdateSignatureRefused));
-  // The updater takes a few of its ticks before it starts the client.
-  for (int i = 0; i < 600 && !fs::exists(app_ / "client-started.txt"); ++i) QTest::qWait(50);
+  // The updater takes a few of its ticks before it starts the client, which
+  // may have made its note and not yet written it.
+  for (int i = 0; i < 600 && !ReadAll(app_ / "client-started.txt").ends_with('\n'); ++i) QTest::qWait(50);
   EXPECT_EQ(ReadAll(app_ / "client-started.txt"), "shot\n");
   EXPECT_EQ(ReadAll(app_ / "velmora"), ReadAll(build_));
   EXPECT_FALSE(fs::exists(app_ / "old-client-started.txt"));

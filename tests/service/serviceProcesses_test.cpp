@@ -273,17 +273,21 @@ TEST_F(ServiceProcesses, InvoicesSentThroughTwoProcessesAreNumberedOnce) {
   std::mutex mutex;
   std::vector<std::string> wrong;
   std::vector<int> sent;
-  std::set<int> claimed;
   std::vector<std::thread> clients;
   for (int c = 0; c < kClients; ++c)
     clients.emplace_back([&, c] {
       const int port = c % 2 ? b.port : a.port;
       for (int k = 0; k < kInvoices; ++k) {
+        // The answer lists every invoice, other clients' new ones too: each
+        // creation names itself, so that it finds its own whatever order the
+        // two processes committed in.
+        const std::string marker = "client " + std::to_string(c) + " invoice " + std::to_string(k);
         const std::string data =
             "<Proposal><proposal_id>0</proposal_id><client_id>" + std::to_string(client) +
             "</client_id><invoice_type>0</invoice_type><acompte>0</acompte><day_creation>" +
             std::to_string(DemoYear()) + "-12-02</day_creation><jobs><job><id1>" + std::to_string(category) +
-            "</id1><id2>" + std::to_string(article) + "</id2><amount>10</amount><num>1</num></job></jobs></Proposal>";
+            "</id1><id2>" + std::to_string(article) + "</id2><amount>10</amount><num>1</num></job></jobs><responsible>" +
+            marker + "</responsible></Proposal>";
         Store s;
         TAnswerHeader made = Send(port, Envelope(login, kPasswords.subscriber, 61, data));
         int id = 0;
@@ -292,16 +296,8 @@ TEST_F(ServiceProcesses, InvoicesSentThroughTwoProcessesAreNumberedOnce) {
           wrong.push_back("create " + std::to_string(made.code) + " " + made.errMsg);
           continue;
         }
-        {
-          // Another client's invoice may be newer than this one: each
-          // client claims one of the provisional invoices made here.
-          std::lock_guard<std::mutex> lock(mutex);
-          for (const auto& inv : s.invoiceList)
-            if (inv->status == 0 && inv->id > id && ToIsoDate(inv->day_creation).ends_with("-12-02") &&
-                !claimed.contains(inv->id))
-              id = inv->id;
-          claimed.insert(id);
-        }
+        for (const auto& inv : s.invoiceList)
+          if (inv->responsible == marker) id = inv->id;
         bool filed = false;
         std::string why;
         for (int attempt = 0; attempt < 50 && !filed; ++attempt) {

@@ -41,10 +41,12 @@ class UpdaterProgram : public ::testing::Test {
     return std::system(command.c_str());
   }
 
-  // The stand-in client runs detached from the updater: wait for its note.
+  // The stand-in client runs detached from the updater: wait for its note,
+  // whole (the shell creates the file before it writes the line).
   bool WaitFor(const std::string& name) {
-    for (int i = 0; i < 200 && !dir_.Has(name); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return dir_.Has(name);
+    auto written = [&] { return dir_.Has(name) && dir_.Read(name).ends_with('\n'); };
+    for (int i = 0; i < 200 && !written(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return written();
   }
 
   UpdaterFolder dir_;
