@@ -232,6 +232,12 @@ TfrmMatching::TfrmMatching(ShellServices& shell)
   center->addWidget(lstSuggestions);
   center->addWidget(pnlPDF, 1);
 
+  // Tab reads the box as it is laid out: its content, then what to do with it.
+  QWidget::setTabOrder(lblScandoc, lblBF);
+  QWidget::setTabOrder(lblBF, tbRun);
+  QWidget::setTabOrder(tbRun, btnPen);
+  QWidget::setTabOrder(btnPen, lstSuggestions);
+
   auto* splitter = new QSplitter(Qt::Horizontal, this);
   splitter->setObjectName(QStringLiteral("splitter"));
   splitter->addWidget(pgLeft);

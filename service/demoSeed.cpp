@@ -110,6 +110,8 @@ const AccountSeed kAccounts[] = {
     {"706000", "Prestations de services", 41, 1, 1, 0, 0, 2, "any"},
     {"707000", "Ventes de marchandises", 41, 1, 1, 0, 0, 2, "any"},
     {"709000", "Rabais, remises et ristournes accordés", 42, 1, 0, 0, 0, 1, "any"},
+    // Administrative: documents filed without money moving (minutes, statutes).
+    {"900000", "Documents administratifs", 82, 1, 0, 0, 0, 0, "no"},
 };
 
 struct FolderSeed {
@@ -377,7 +379,7 @@ bool SeedPosts(SeedState& st) {
                            {"512100", "Banque principale", 0},       {"530000", "Caisse", 0},
                            {"455000", "Compte courant d'associé", 0}, {"411000", "Clients", 0},
                            {"401000", "Fournisseurs", 0},            {"445710", "TVA collectée", 0},
-                           {"445660", "TVA déductible", 0}};
+                           {"445660", "TVA déductible", 0},          {"900000", "Archives juridiques", 0}};
   RowInserter ins(st.conn, PostTable(), {"subscriber_id", "accountingCode", "parent_id", "name", "comment", "vat"});
   for (const auto& p : tops) {
     long long id = ins.Insert({S(st.subscriber), p.code, "0", p.name, "", R(p.vat)});

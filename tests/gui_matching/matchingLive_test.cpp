@@ -95,17 +95,42 @@ class LiveMatching : public LiveShellTest {
   }
 
   std::string LastMessage() const { return messages_.empty() ? std::string() : messages_.back().toStdString(); }
+
+  TfrmMatching* OpenWorkspace() {
+    Start();
+    SignIn(QStringLiteral("menuiserie"), QStringLiteral("demo-abonne"));
+    return static_cast<TfrmMatching*>(OpenFromRibbon("btnMatching", kScreenMatching));
+  }
+
+  // Run pressed on the workspace: the wizard goes on with Next, from the
+  // keyboard, on that post, until it closes. The steps it went through, one
+  // bit each; a step it stayed on leaves its error in `stuck`.
+  static int RunWizard(TfrmMatching& screen, int postId, std::string& stuck) {
+    int steps = 0;
+    OnModal([&](QWidget& modal) {
+      auto* wizard = qobject_cast<TfrmMatchingWizard*>(&modal);
+      ASSERT_NE(wizard, nullptr);
+      ASSERT_TRUE(wizard->classifyStep()->SelectPost(postId));
+      auto* next = wizard->findChild<QPushButton*>(QStringLiteral("btnNext"));
+      for (int guard = 0; guard < 4 && wizard->isVisible(); ++guard) {
+        steps |= 1 << wizard->step();
+        QTest::keyClick(next, Qt::Key_Space);
+      }
+      if (wizard->isVisible())
+        stuck = wizard->classifyStep()->findChild<QLabel*>(QStringLiteral("errLabel"))->text().toStdString();
+    });
+    QTest::mouseClick(screen.tbRun, Qt::LeftButton);
+    return steps;
+  }
 };
 
 // The workspace's suggestion for a basket document, run through the real
 // wizard from the keyboard: the document leaves the basket fully matched,
 // the bank line leaves the bank list, and the journal books the document.
 TEST_F(LiveMatching, ASuggestedPairGoesThroughTheWizardAndLeavesBothLists) {
-  TfrmMain& w = Start();
-  SignIn(QStringLiteral("menuiserie"), QStringLiteral("demo-abonne"));
-  auto* screen = static_cast<TfrmMatching*>(OpenFromRibbon("btnMatching", kScreenMatching));
+  TfrmMatching* screen = OpenWorkspace();
   ASSERT_NE(screen, nullptr);
-  const Store& store = w.store();
+  const Store& store = window_->store();
 
   int docId = 0;
   for (int row = 0; row < screen->RowCount() && docId == 0; ++row) {
@@ -127,23 +152,10 @@ TEST_F(LiveMatching, ASuggestedPairGoesThroughTheWizardAndLeavesBothLists) {
   // A sale is booked on a revenue post, a purchase on an expense one.
   const int postId = PostByCode(store, credit ? "707000" : "601000");
   ASSERT_GT(postId, 0);
-  int stepsSeen = 0;
-  std::string classifyError;
-  OnModal([&](QWidget& modal) {
-    auto* wizard = qobject_cast<TfrmMatchingWizard*>(&modal);
-    ASSERT_NE(wizard, nullptr);
-    ASSERT_TRUE(wizard->classifyStep()->SelectPost(postId));
-    auto* next = wizard->findChild<QPushButton*>(QStringLiteral("btnNext"));
-    for (int guard = 0; guard < 4 && wizard->isVisible(); ++guard) {
-      stepsSeen |= 1 << wizard->step();
-      QTest::keyClick(next, Qt::Key_Space);
-    }
-    if (wizard->isVisible())
-      classifyError = wizard->classifyStep()->findChild<QLabel*>(QStringLiteral("errLabel"))->text().toStdString();
-  });
-  QTest::mouseClick(screen->tbRun, Qt::LeftButton);
-  EXPECT_TRUE(classifyError.empty()) << classifyError;
-  EXPECT_EQ(stepsSeen, (1 << 0) | (1 << 3) | (1 << 5)) << "classification, amount and finish";
+  std::string stuck;
+  const int steps = RunWizard(*screen, postId, stuck);
+  EXPECT_TRUE(stuck.empty()) << stuck;
+  EXPECT_EQ(steps, (1 << 0) | (1 << 3) | (1 << 5)) << "classification, amount and finish";
 
   ASSERT_TRUE(WaitFor([&] {
     const TScandoc* doc = store.FindScandoc(docId);
@@ -157,6 +169,42 @@ TEST_F(LiveMatching, ASuggestedPairGoesThroughTheWizardAndLeavesBothLists) {
   EXPECT_GT(JournalLines(store, docId), journalBefore);
   EXPECT_EQ(screen->boxDocument(), 0);
   EXPECT_EQ(screen->boxBankLine(), 0);
+}
+
+// A document with no money to match (minutes of a meeting) is filed on an
+// administrative post, without a bank line: the wizard skips the amount and
+// the document leaves the basket with nothing booked.
+TEST_F(LiveMatching, WithoutABankLineADocumentIsFiledOnAnAdministrativePost) {
+  TfrmMatching* screen = OpenWorkspace();
+  ASSERT_NE(screen, nullptr);
+  const Store& store = window_->store();
+  int docId = 0;
+  for (int row = 0; row < screen->RowCount() && docId == 0; ++row) {
+    const int id = static_cast<int>(screen->RowId(row));
+    const TScandoc* doc = store.FindScandoc(id);
+    if (doc != nullptr && doc->status == 0 && doc->invoice_id == 0 && store.FindDocExtraInfo(id) != nullptr &&
+        store.FindDocExtraInfo(id)->amount == 0)
+      docId = id;
+  }
+  ASSERT_GT(docId, 0) << "no basket document without an amount";
+  ASSERT_TRUE(screen->SelectRowId(docId));
+  screen->lwBasket->setFocus();
+  QTest::keyClick(screen->lwBasket, Qt::Key_Return);
+  ASSERT_EQ(screen->boxDocument(), docId);
+  ASSERT_EQ(screen->boxBankLine(), 0);
+  const int postId = PostByCode(store, "900000");
+  ASSERT_GT(postId, 0) << "the demo has no administrative post";
+
+  std::string stuck;
+  const int steps = RunWizard(*screen, postId, stuck);
+  EXPECT_TRUE(stuck.empty()) << stuck;
+  EXPECT_EQ(steps, (1 << 0) | (1 << 5)) << "no amount step without a bank line";
+  ASSERT_TRUE(WaitFor([&] { return !Listed(*screen, docId); })) << LastMessage();
+  const TScandoc* doc = store.FindScandoc(docId);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->category_id, postId);
+  EXPECT_GE(doc->status, 2);
+  EXPECT_EQ(JournalLines(store, docId), 0);
 }
 
 // A supplier invoice entered on the entry screen for the amount of an open

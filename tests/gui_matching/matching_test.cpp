@@ -255,6 +255,34 @@ TEST_F(MatchingScreen, AClosedPeriodGreysTheBoxButtons) {
   EXPECT_EQ(screen.boxDocument(), 0);
 }
 
+// From the keyboard alone: Tab leaves each list for the next control rather
+// than walking the cells of its rows, and reads the box before its buttons.
+TEST_F(MatchingScreen, TabLeavesTheListsAndReadsTheBoxBeforeItsButtons) {
+  TfrmMatching& screen = Open();
+  window_->ribbon()->setCurrentPage(kPageOutils);
+  window_->ribbon()->button(QStringLiteral("btnMatching"))->click();
+  ASSERT_EQ(window_->currentScreen(), &screen);
+  window_->activateWindow();
+  QApplication::setActiveWindow(window_.get());
+  for (QAbstractItemView* list : {static_cast<QAbstractItemView*>(screen.lwBasket),
+                                  static_cast<QAbstractItemView*>(screen.lwBankflow)}) {
+    list->setFocus();
+    ASSERT_TRUE(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), list) << list->accessibleName().toStdString();
+  }
+
+  PutDocument(screen, 10);
+  PutBankLine(screen, 20);
+  QWidget* box[] = {screen.lblScandoc, screen.lblBF, screen.tbRun, screen.btnPen, screen.lstSuggestions};
+  box[0]->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), box[0]);
+  for (int i = 1; i < 5; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), box[i]) << box[i]->objectName().toStdString() << " after Tab";
+  }
+}
+
 // Over HTTP against the demo service: the matching subscriber's ribbon
 // button opens the workspace, and a client's transfer waiting on the bank is
 // suggested for its invoice in the basket and taken into the box.
