@@ -71,9 +71,12 @@ class LiveMatching : public LiveShellTest {
       ADD_FAILURE() << button << " missing or greyed";
       return nullptr;
     }
+    QApplication::setActiveWindow(&w);
     b->click();
     TfrmBase* screen = w.screen(kind);
     EXPECT_EQ(w.currentScreen(), screen);
+    // The keyboard goes on in the screen's list, not on the ribbon.
+    EXPECT_EQ(QApplication::focusWidget(), screen->listView()) << button;
     return screen;
   }
 
@@ -95,6 +98,16 @@ class LiveMatching : public LiveShellTest {
   }
 
   std::string LastMessage() const { return messages_.empty() ? std::string() : messages_.back().toStdString(); }
+
+  // The first basket row whose document passes `fits`; 0 for none.
+  static int FirstBasketDocument(const TfrmMatching& screen, const Store& store,
+                                 const std::function<bool(const TScandoc&)>& fits) {
+    for (int row = 0; row < screen.RowCount(); ++row) {
+      const TScandoc* doc = store.FindScandoc(static_cast<int>(screen.RowId(row)));
+      if (doc != nullptr && fits(*doc)) return doc->id;
+    }
+    return 0;
+  }
 
   TfrmMatching* OpenWorkspace() {
     Start();
@@ -132,18 +145,14 @@ TEST_F(LiveMatching, ASuggestedPairGoesThroughTheWizardAndLeavesBothLists) {
   ASSERT_NE(screen, nullptr);
   const Store& store = window_->store();
 
-  int docId = 0;
-  for (int row = 0; row < screen->RowCount() && docId == 0; ++row) {
-    const int id = static_cast<int>(screen->RowId(row));
-    const TScandoc* doc = store.FindScandoc(id);
-    if (doc == nullptr || doc->status != 0 || !screen->SelectRowId(id) || screen->lstSuggestions->count() == 0)
-      continue;
-    screen->lstSuggestions->setFocus();
-    screen->lstSuggestions->setCurrentRow(0);
-    QTest::keyClick(screen->lstSuggestions, Qt::Key_Return);
-    docId = id;
-  }
+  const int docId = FirstBasketDocument(*screen, store, [&](const TScandoc& doc) {
+    return doc.status == 0 && screen->SelectRowId(doc.id) && screen->lstSuggestions->count() > 0;
+  });
   ASSERT_GT(docId, 0) << "no basket document with a suggestion";
+  screen->lstSuggestions->setFocus();
+  screen->lstSuggestions->setCurrentRow(0);
+  QTest::keyClick(screen->lstSuggestions, Qt::Key_Return);
+  ASSERT_EQ(screen->boxDocument(), docId);
   const int lineId = screen->boxBankLine();
   ASSERT_GT(lineId, 0);
   const bool credit = store.FindBankflow(lineId)->credit != 0;
@@ -178,14 +187,10 @@ TEST_F(LiveMatching, WithoutABankLineADocumentIsFiledOnAnAdministrativePost) {
   TfrmMatching* screen = OpenWorkspace();
   ASSERT_NE(screen, nullptr);
   const Store& store = window_->store();
-  int docId = 0;
-  for (int row = 0; row < screen->RowCount() && docId == 0; ++row) {
-    const int id = static_cast<int>(screen->RowId(row));
-    const TScandoc* doc = store.FindScandoc(id);
-    if (doc != nullptr && doc->status == 0 && doc->invoice_id == 0 && store.FindDocExtraInfo(id) != nullptr &&
-        store.FindDocExtraInfo(id)->amount == 0)
-      docId = id;
-  }
+  const int docId = FirstBasketDocument(*screen, store, [&](const TScandoc& doc) {
+    const TDocExtraInfo* info = store.FindDocExtraInfo(doc.id);
+    return doc.status == 0 && doc.invoice_id == 0 && info != nullptr && info->amount == 0;
+  });
   ASSERT_GT(docId, 0) << "no basket document without an amount";
   ASSERT_TRUE(screen->SelectRowId(docId));
   screen->lwBasket->setFocus();
