@@ -3,6 +3,7 @@
 // paid it through the real wizard, and a supplier invoice entered through the
 // entry dialog, then lettered with its bank line on the lettering screen.
 // What the service answers must leave the store and the screens agreeing.
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -42,6 +43,26 @@ bool Listed(const TfrmBase& screen, int id) {
 
 // Selects the row when there is one.
 bool ListedIn(RecordListView& view, int id) { return view.SelectRowId(id); }
+
+// The controls under `root` a user reaches with Tab that a screen reader
+// could not name (no name, or only the object's own), as "class objectName".
+std::vector<std::string> UnnamedControls(QWidget& root) {
+  std::vector<std::string> unnamed;
+  for (QWidget* c : root.findChildren<QWidget*>()) {
+    if (!c->isVisibleTo(&root) || !(c->focusPolicy() & Qt::TabFocus) || c->focusProxy() != nullptr) continue;
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
+    const QString name = a != nullptr ? a->text(QAccessible::Name).trimmed() : QString();
+    if (name.isEmpty() || name == c->objectName())
+      unnamed.push_back(std::string(c->metaObject()->className()) + " " + c->objectName().toStdString());
+  }
+  return unnamed;
+}
+
+std::string Joined(const std::vector<std::string>& items) {
+  std::string text;
+  for (const auto& i : items) text += i + "; ";
+  return text;
+}
 
 int PostByCode(const Store& store, const std::string& code) {
   for (const auto& p : store.postList)
@@ -127,6 +148,8 @@ class LiveMatching : public LiveShellTest {
       auto* next = wizard->findChild<QPushButton*>(QStringLiteral("btnNext"));
       for (int guard = 0; guard < 4 && wizard->isVisible(); ++guard) {
         steps |= 1 << wizard->step();
+        const auto unnamed = UnnamedControls(*wizard);
+        EXPECT_TRUE(unnamed.empty()) << "step " << wizard->step() << ": " << Joined(unnamed);
         QTest::keyClick(next, Qt::Key_Space);
       }
       if (wizard->isVisible())
@@ -155,6 +178,7 @@ TEST_F(LiveMatching, ASuggestedPairGoesThroughTheWizardAndLeavesBothLists) {
   ASSERT_EQ(screen->boxDocument(), docId);
   const int lineId = screen->boxBankLine();
   ASSERT_GT(lineId, 0);
+  EXPECT_TRUE(UnnamedControls(*screen).empty()) << Joined(UnnamedControls(*screen));
   const bool credit = store.FindBankflow(lineId)->credit != 0;
   const int journalBefore = JournalLines(store, docId);
 
@@ -253,6 +277,7 @@ TEST_F(LiveMatching, AnEntryThenItsLetteringEndsWithTheDocumentLettered) {
   dialog.edtAmountHT->setFocus();
   dialog.edtAmountHT->setText(QString::number(amount, 'f', 2));
   dialog.edtAmountHTExit();
+  EXPECT_TRUE(UnnamedControls(dialog).empty()) << Joined(UnnamedControls(dialog));
   QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
   ASSERT_TRUE(WaitFor([&] { return !dialog.isVisible(); }))
       << dialog.messageLabel()->text().toStdString() << " / " << LastMessage();
@@ -269,6 +294,7 @@ TEST_F(LiveMatching, AnEntryThenItsLetteringEndsWithTheDocumentLettered) {
   ASSERT_TRUE(lettrage->lwBankflow->SelectRowId(lineId));
   lettrage->btn_addBankClick();
   ASSERT_TRUE(lettrage->tbRun->isEnabled());
+  EXPECT_TRUE(UnnamedControls(*lettrage).empty()) << Joined(UnnamedControls(*lettrage));
   messages_.clear();
   QTest::mouseClick(lettrage->tbRun, Qt::LeftButton);
   ASSERT_TRUE(WaitFor([&] {
