@@ -232,7 +232,9 @@ TfrmMatching::TfrmMatching(ShellServices& shell)
   center->addWidget(lstSuggestions);
   center->addWidget(pnlPDF, 1);
 
-  // Tab reads the box as it is laid out: its content, then what to do with it.
+  // Tab goes as the screen reads, left to right: the basket, then the box
+  // (its content, then what to do with it), then the bank lines.
+  QWidget::setTabOrder(lwBasket, lblScandoc);
   QWidget::setTabOrder(lblScandoc, lblBF);
   QWidget::setTabOrder(lblBF, tbRun);
   QWidget::setTabOrder(tbRun, btnPen);

@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <span>
 
 #include "matching/matching.h"
 #include "matching/workspaceRules.h"
@@ -255,32 +258,32 @@ TEST_F(MatchingScreen, AClosedPeriodGreysTheBoxButtons) {
   EXPECT_EQ(screen.boxDocument(), 0);
 }
 
-// From the keyboard alone: Tab leaves each list for the next control rather
-// than walking the cells of its rows, and reads the box before its buttons.
-TEST_F(MatchingScreen, TabLeavesTheListsAndReadsTheBoxBeforeItsButtons) {
+// From the keyboard alone, Tab goes left to right: from the basket (not
+// through the cells of its rows) to the box, its content before its buttons,
+// then on to the bank lines, and out of them.
+TEST_F(MatchingScreen, TabGoesFromTheBasketThroughTheBoxToTheBankLines) {
   TfrmMatching& screen = Open();
   window_->ribbon()->setCurrentPage(kPageOutils);
   window_->ribbon()->button(QStringLiteral("btnMatching"))->click();
   ASSERT_EQ(window_->currentScreen(), &screen);
-  window_->activateWindow();
   QApplication::setActiveWindow(window_.get());
-  for (QAbstractItemView* list : {static_cast<QAbstractItemView*>(screen.lwBasket),
-                                  static_cast<QAbstractItemView*>(screen.lwBankflow)}) {
-    list->setFocus();
-    ASSERT_TRUE(list->hasFocus());
-    QTest::keyClick(list, Qt::Key_Tab);
-    EXPECT_NE(QApplication::focusWidget(), list) << list->accessibleName().toStdString();
-  }
-
   PutDocument(screen, 10);
   PutBankLine(screen, 20);
-  QWidget* box[] = {screen.lblScandoc, screen.lblBF, screen.tbRun, screen.btnPen, screen.lstSuggestions};
-  box[0]->setFocus();
-  ASSERT_EQ(QApplication::focusWidget(), box[0]);
-  for (int i = 1; i < 5; ++i) {
+
+  QWidget* order[] = {screen.lwBasket, screen.lblScandoc, screen.lblBF, screen.tbRun, screen.btnPen,
+                      screen.lstSuggestions};
+  order[0]->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), order[0]);
+  for (QWidget* next : std::span(order).subspan(1)) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), box[i]) << box[i]->objectName().toStdString() << " after Tab";
+    EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString() << " after Tab";
   }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(screen.pgRight->isAncestorOf(QApplication::focusWidget()));
+
+  screen.lwBankflow->setFocus();
+  QTest::keyClick(screen.lwBankflow, Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), screen.lwBankflow);
 }
 
 // Over HTTP against the demo service: the matching subscriber's ribbon
