@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "matching/StepClassify.h"
@@ -26,6 +27,7 @@
 #include "matching/matching_saisie.h"
 #include "matching/saisieMatchingDlg.h"
 #include "matching/saisieMultiMatching.h"
+#include "matching/workspaceRules.h"
 #include "protocol/store.h"
 #include "shell/recordListView.h"
 #include "shell/ribbon.h"
@@ -202,6 +204,40 @@ TEST_F(LiveMatching, ASuggestedPairGoesThroughTheWizardAndLeavesBothLists) {
   EXPECT_GT(JournalLines(store, docId), journalBefore);
   EXPECT_EQ(screen->boxDocument(), 0);
   EXPECT_EQ(screen->boxBankLine(), 0);
+}
+
+// A direct debit that paid part of one invoice is suggested for the invoice
+// it still owes, on what is left of it: the wizard matches that rest, and the
+// debit ends fully matched with the invoice.
+TEST_F(LiveMatching, APartlyMatchedDebitIsSuggestedAndSettledForWhatIsLeft) {
+  TfrmMatching* screen = OpenWorkspace();
+  ASSERT_NE(screen, nullptr);
+  const Store& store = window_->store();
+  int lineId = 0;
+  const int docId = FirstBasketDocument(*screen, store, [&](const TScandoc& doc) {
+    if (doc.status != 0 || !screen->SelectRowId(doc.id) || screen->lstSuggestions->count() == 0) return false;
+    screen->lstSuggestions->setFocus();
+    screen->lstSuggestions->setCurrentRow(0);
+    QTest::keyClick(screen->lstSuggestions, Qt::Key_Return);
+    const TBankflow* line = store.FindBankflow(screen->boxBankLine());
+    lineId = line != nullptr && line->matched == 1 ? line->id : 0;
+    return lineId != 0;
+  });
+  ASSERT_GT(docId, 0) << "no basket document suggested a partly matched bank line";
+  const TBankflow& line = *store.FindBankflow(lineId);
+  ASSERT_NE(line.debit, 0);
+  const double left = line.debit - std::fabs(MatchedSumOfBankLine(store, lineId));
+  EXPECT_EQ(AmountToCents(left), AmountToCents(store.FindDocExtraInfo(docId)->amount));
+
+  std::string stuck;
+  const int steps = RunWizard(*screen, store.FindScandoc(docId)->category_id, stuck);
+  EXPECT_TRUE(stuck.empty()) << stuck;
+  EXPECT_EQ(steps, (1 << 0) | (1 << 3) | (1 << 5));
+  ASSERT_TRUE(WaitFor([&] {
+    const TBankflow* l = store.FindBankflow(lineId);
+    return l != nullptr && l->matched == 2;
+  })) << LastMessage();
+  EXPECT_EQ(store.FindScandoc(docId)->status, 2);
 }
 
 // A document with no money to match (minutes of a meeting) is filed on an
