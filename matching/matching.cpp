@@ -232,6 +232,14 @@ TfrmMatching::TfrmMatching(ShellServices& shell)
   center->addWidget(lstSuggestions);
   center->addWidget(pnlPDF, 1);
 
+  // Tab goes as the screen reads, left to right: the basket, then the box
+  // (its content, then what to do with it), then the bank lines.
+  QWidget::setTabOrder(lwBasket, lblScandoc);
+  QWidget::setTabOrder(lblScandoc, lblBF);
+  QWidget::setTabOrder(lblBF, tbRun);
+  QWidget::setTabOrder(tbRun, btnPen);
+  QWidget::setTabOrder(btnPen, lstSuggestions);
+
   auto* splitter = new QSplitter(Qt::Horizontal, this);
   splitter->setObjectName(QStringLiteral("splitter"));
   splitter->addWidget(pgLeft);

@@ -369,17 +369,25 @@ void TfrmLettrage::Reload() {
 }
 
 void TfrmLettrage::Activate() {
+  StartOver();
+  // Opened from the ribbon, the keyboard goes straight on to the documents.
+  if (listView() != nullptr) listView()->setFocus();
+}
+
+void TfrmLettrage::StartOver() {
   ClearSelections();
   UpdateSelection();
   HideViewer();
 }
 
 void TfrmLettrage::DataChanged(int kind, int) {
+  // Never Activate here: the screen may be hidden behind another, whose
+  // keyboard focus stays where the user left it.
   if (kind == kChangedBankLines) {
-    Activate();
+    StartOver();
     FillBankLines();
   } else if (kind == kChangedDocuments) {
-    Activate();
+    StartOver();
     FillBasket();
   }
 }

@@ -84,6 +84,8 @@ class TfrmLettrage : public TfrmBase {
 
  private:
   void ClearSelections();
+  // Empty selections and no PDF shown.
+  void StartOver();
   void ShowDocumentPdf(int scandocId);
   void HideViewer();
 

@@ -147,7 +147,11 @@ void TfrmSaisie::Reload() {
   dialog_->RebuildPosts();
 }
 
-void TfrmSaisie::Activate() { HideViewer(); }
+void TfrmSaisie::Activate() {
+  HideViewer();
+  // Opened from the ribbon, the keyboard goes straight on to the documents.
+  if (listView() != nullptr) listView()->setFocus();
+}
 
 void TfrmSaisie::DataChanged(int kind, int) {
   if (kind == 4) FillEntryBasket();

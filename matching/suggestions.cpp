@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <tuple>
+#include <unordered_map>
 
 #include "shell/utils.h"
 
@@ -29,16 +30,41 @@ long long Tolerance(long long cents) {
 
 bool Indexable(double amount) { return std::isfinite(amount) && std::fabs(amount) < 1e13; }
 
+// In cents, credit - debit of the bank links of each document and of each
+// bank line: what a partly matched item has matched already.
+struct MatchedCents {
+  std::unordered_map<int, long long> byDocument, byBankLine;
+  explicit MatchedCents(const Store& store) {
+    for (const auto& link : store.matchLineList) {
+      if (link->bankflow_id <= 0 || !Indexable(link->credit) || !Indexable(link->debit)) continue;
+      const long long cents = AmountToCents(link->credit) - AmountToCents(link->debit);
+      byDocument[link->scandoc_id] += cents;
+      byBankLine[link->bankflow_id] += cents;
+    }
+  }
+};
+
+// A partly matched item is paired on what is left of it; an item whose
+// links say nothing is left (inconsistent data) keeps its whole amount.
+long long LeftToMatch(long long cents, bool partly, const std::unordered_map<int, long long>& matched, int id) {
+  if (!partly) return cents;
+  const auto it = matched.find(id);
+  if (it == matched.end()) return cents;
+  const long long left = cents - std::llabs(it->second);
+  return left > 0 ? left : cents;
+}
+
 }  // namespace
 
 MatchSuggestions::MatchSuggestions(const Store& store) {
+  const MatchedCents matched(store);
   for (const auto& doc : store.scandocList) {
     if (doc->deleted || (doc->status != 0 && doc->status != 1)) continue;
     const TDocExtraInfo* info = store.FindDocExtraInfo(doc->id);
     if (info == nullptr || !(info->amount > 0) || !Indexable(info->amount)) continue;
     Document d;
     d.id = doc->id;
-    d.cents = AmountToCents(info->amount);
+    d.cents = LeftToMatch(AmountToCents(info->amount), doc->status == 1, matched.byDocument, doc->id);
     d.outgoing = info->transtype == 1;
     d.firstDay = info->date1.Day();
     d.lastDay = std::max(d.firstDay, info->date2.Day());
@@ -56,6 +82,7 @@ MatchSuggestions::MatchSuggestions(const Store& store) {
     l.outgoing = line->credit == 0;
     l.cents = std::llabs(AmountToCents(l.outgoing ? line->debit : line->credit));
     if (l.cents == 0) continue;
+    l.cents = LeftToMatch(l.cents, line->matched == 1, matched.byBankLine, line->id);
     l.day = line->date1.Day();
     l.label = Folded(line->label);
     lineById_.emplace(l.id, lines_.size());

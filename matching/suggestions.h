@@ -3,7 +3,8 @@
 // lines most likely to have paid it, and for a bank line the basket
 // documents it most likely pays. Both sides are indexed once by amount in
 // cents, so a query looks only at the lines of the same or a close amount,
-// never at every pair.
+// never at every pair. A partly matched document or bank line is indexed by
+// what is left of it to match, which is what its other half must carry.
 //
 // Ranking, most likely first: the same amount to the cent before a close
 // one; then money moving the document's way (a supplier's document is paid

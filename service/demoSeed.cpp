@@ -110,6 +110,8 @@ const AccountSeed kAccounts[] = {
     {"706000", "Prestations de services", 41, 1, 1, 0, 0, 2, "any"},
     {"707000", "Ventes de marchandises", 41, 1, 1, 0, 0, 2, "any"},
     {"709000", "Rabais, remises et ristournes accordés", 42, 1, 0, 0, 0, 1, "any"},
+    // Administrative: documents filed without money moving (minutes, statutes).
+    {"900000", "Documents administratifs", 82, 1, 0, 0, 0, 0, "no"},
 };
 
 struct FolderSeed {
@@ -377,7 +379,7 @@ bool SeedPosts(SeedState& st) {
                            {"512100", "Banque principale", 0},       {"530000", "Caisse", 0},
                            {"455000", "Compte courant d'associé", 0}, {"411000", "Clients", 0},
                            {"401000", "Fournisseurs", 0},            {"445710", "TVA collectée", 0},
-                           {"445660", "TVA déductible", 0}};
+                           {"445660", "TVA déductible", 0},          {"900000", "Archives juridiques", 0}};
   RowInserter ins(st.conn, PostTable(), {"subscriber_id", "accountingCode", "parent_id", "name", "comment", "vat"});
   for (const auto& p : tops) {
     long long id = ins.Insert({S(st.subscriber), p.code, "0", p.name, "", R(p.vat)});
@@ -713,8 +715,9 @@ bool SeedActivity(SeedState& st, DocumentRows& rowsOf, int year, long long perio
                                  "", S(docNumber++), "0", "0", matched ? "1" : "0", S(engage), booked ? invDay : "",
                                  "0", S(pdf.size())});
       if (id <= 0 || !WriteStoredFile(st.core.DocumentPath(id), pdf)) return false;
-      if (info.Insert({sub, S(id), S(contact), "", label, S(family), number, R(ttc), R(vat), Day(year, month, 28),
-                       invDay, sale ? "2" : "1", "0"}) <= 0)
+      // The invoice's date, then the day it falls due.
+      if (info.Insert({sub, S(id), S(contact), "", label, S(family), number, R(ttc), R(vat), invDay,
+                       Day(year, month, 28), sale ? "2" : "1", "0"}) <= 0)
         return false;
       DocumentBooking booking{sale, accrual, {{code, htR}}, vat, ttc, 0, contactCode, invDay, payDay, contact};
       // An entry's match line: its amount on the side money will move.
@@ -975,7 +978,7 @@ bool SeedSharedPayment(SeedState& st, DocumentRows& rows, int year, long long pe
          S(docNumber++), "0", "0", f.paid ? "1" : "0", accrual ? (f.paid ? "3" : "1") : "0", booked ? day : "", "0",
          S(pdf.size())});
     if (id <= 0 || !WriteStoredFile(st.core.DocumentPath(id), pdf)) return false;
-    if (rows.info.Insert({sub, S(id), S(supplier), "", title, "2", f.number, R(ttc), R(f.vat), Day(year, 10, 12), day,
+    if (rows.info.Insert({sub, S(id), S(supplier), "", title, "2", f.number, R(ttc), R(f.vat), day, Day(year, 10, 12),
                           "1", "0"}) <= 0)
       return false;
     if (accrual && rows.match.Insert({sub, per, R(ttc), "0", S(id), "0", "22", post}) <= 0) return false;

@@ -149,6 +149,9 @@ QTableView* TfrmBase::CreateListView(QWidget* parent) {
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Rows are chosen whole: Tab leaves the list instead of walking its cells,
+  // so the buttons beside it are reached from the keyboard.
+  view->setTabKeyNavigation(false);
   view->setAlternatingRowColors(true);
   view->setShowGrid(true);
   view->setWordWrap(false);

@@ -145,6 +145,8 @@ RecordListView::RecordListView(ListRowSource& rows, const QString& accessibleNam
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // As the screens' own lists: Tab goes on to the next control.
+  setTabKeyNavigation(false);
   setAlternatingRowColors(true);
   setWordWrap(false);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);

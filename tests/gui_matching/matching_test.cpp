@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <span>
 
 #include "matching/matching.h"
 #include "matching/workspaceRules.h"
@@ -253,6 +256,34 @@ TEST_F(MatchingScreen, AClosedPeriodGreysTheBoxButtons) {
   ASSERT_TRUE(screen.SelectRowId(10));
   screen.tbAddDocClick();
   EXPECT_EQ(screen.boxDocument(), 0);
+}
+
+// From the keyboard alone, Tab goes left to right: from the basket (not
+// through the cells of its rows) to the box, its content before its buttons,
+// then on to the bank lines, and out of them.
+TEST_F(MatchingScreen, TabGoesFromTheBasketThroughTheBoxToTheBankLines) {
+  TfrmMatching& screen = Open();
+  window_->ribbon()->setCurrentPage(kPageOutils);
+  window_->ribbon()->button(QStringLiteral("btnMatching"))->click();
+  ASSERT_EQ(window_->currentScreen(), &screen);
+  QApplication::setActiveWindow(window_.get());
+  PutDocument(screen, 10);
+  PutBankLine(screen, 20);
+
+  QWidget* order[] = {screen.lwBasket, screen.lblScandoc, screen.lblBF, screen.tbRun, screen.btnPen,
+                      screen.lstSuggestions};
+  order[0]->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), order[0]);
+  for (QWidget* next : std::span(order).subspan(1)) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString() << " after Tab";
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_TRUE(screen.pgRight->isAncestorOf(QApplication::focusWidget()));
+
+  screen.lwBankflow->setFocus();
+  QTest::keyClick(screen.lwBankflow, Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), screen.lwBankflow);
 }
 
 // Over HTTP against the demo service: the matching subscriber's ribbon

@@ -92,6 +92,34 @@ TEST_F(Suggestions, RankBasketDocumentsForABankLine) {
   EXPECT_TRUE(suggestions.ForBankLine(15).empty());
 }
 
+// A direct debit of 400.00 that paid 240.00 of one invoice already pays what
+// is left, 160.00, of another; an invoice of 300.00 with 180.00 paid is
+// suggested the 120.00 transfer that settles it.
+TEST_F(Suggestions, PartlyMatchedItemsArePairedOnWhatIsLeft) {
+  BankLine(20, 0, 400.00, Day(3, 20), "PRLV SEPA MARTIN", 1);
+  Document(6, 160.00, 1, 200);
+  Document(7, 300.00, 0, 100, 1);
+  const auto link = [&](int doc, int line, double credit, double debit) {
+    auto m = std::make_unique<TMatchLine>();
+    m->scandoc_id = doc, m->bankflow_id = line, m->credit = credit, m->debit = debit;
+    store.matchLineList.push_back(std::move(m));
+  };
+  link(90, 20, 0, 240.00);   // the invoice the debit paid first
+  link(7, 16, 180.00, 0);    // the part of document 7 paid earlier
+  link(7, 0, 0, 999.00);     // an entry line, not money: left out
+  MatchSuggestions suggestions(store);
+
+  const auto forLine = suggestions.ForBankLine(20, 10);
+  ASSERT_FALSE(forLine.empty());
+  EXPECT_EQ(forLine[0].scandocId, 6);
+  EXPECT_TRUE(forLine[0].sameAmount && forLine[0].sameDirection && forLine[0].nameInLabel);
+
+  const auto forDoc = suggestions.ForDocument(7, 10);
+  ASSERT_FALSE(forDoc.empty());
+  EXPECT_EQ(forDoc[0].bankflowId, 10);
+  EXPECT_TRUE(forDoc[0].sameAmount);
+}
+
 TEST_F(Suggestions, SkipUnusableAmounts) {
   BankLine(16, std::numeric_limits<double>::quiet_NaN(), 0, Day(3, 10), "VIR");
   BankLine(17, 0, 0, Day(3, 10), "FRAIS");
