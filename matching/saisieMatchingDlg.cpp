@@ -65,6 +65,7 @@ constexpr MessagePair msgVatCaption{"VAT:", "TVA:"};
 constexpr MessagePair msgModify{"Modify", "Modifier"};
 constexpr MessagePair msgMultiPost{"Multi post ...", "Multi Poste ..."};
 constexpr MessagePair msgCancelMultiPost{"Cancel multi post", "Annuler MultiPoste"};
+constexpr MessagePair msgMultiPostLines{"Multi post lines:", "Lignes multi-poste :"};
 constexpr MessagePair msgPaymentChannel{"Payment", "Règlement"};
 constexpr MessagePair msgClientCashBox{"Cash box (received in the company's cash box)",
                                        "Caisse (encaissé par la caisse de la société)"};
@@ -398,8 +399,10 @@ void TfrmSaisieMatchingDlg::ApplyLanguage() {
   TreeViewNew->setAccessibleName(Q(Tr(msgPostsTree)));
   pnlPDF->setAccessibleName(Q(Tr(msgDocumentPreview)));
   treeMenu_->actions().front()->setText(Q(Tr(msgPostDescription)));
-  btnApplyMultiMatching->setAccessibleName(QStringLiteral("OK"));
-  SetCaption(btnCancelMultiMatching, msgCancel);
+  // The panel's OK and Annuler sit beside the dialog's own: their names say
+  // which pair a screen reader is on.
+  btnApplyMultiMatching->setAccessibleName(Q(Tr(msgMultiPostLines)) + QStringLiteral(" OK"));
+  SetCaption(btnCancelMultiMatching, msgCancel, Q(Tr(msgMultiPostLines)));
   btnOk->setAccessibleName(btnOk->text());
   SetCaption(btnCancel, msgCancel);
   multi_->ApplyLanguage();
