@@ -17,6 +17,7 @@
 #include "documents/envelopUtils.h"
 #include "matching/confirm.h"
 #include "matching/lettering.h"
+#include "matching/workspaceRules.h"
 #include "platform/pdfViewer.h"
 #include "protocol/store.h"
 #include "shell/folders.h"
@@ -127,31 +128,6 @@ std::vector<RecordColumn<TScandoc>> DocumentColumns(const Store& storeRef, bool 
                                [info](const TScandoc& d) { return info(d).invoiceNumber; }, 110)};
 }
 
-// The operation's date and, when it has one, its time.
-std::string DateAndTimeText(DateTime date) {
-  if (date.IsZero()) return {};
-  const std::string iso = ToIsoDateTime(date);
-  const std::string time = iso.size() >= 19 ? iso.substr(11, 8) : std::string();
-  return ToShortDate(date) + (time.empty() || time == "00:00:00" ? std::string() : " " + time);
-}
-
-std::vector<RecordColumn<TBankflow>> BankColumns() {
-  auto side = [](int id, const char* key, MessagePair caption, double TBankflow::*member) {
-    RecordColumn<TBankflow> c = AmountColumn<TBankflow>(id, key, caption, [member](const TBankflow& b) {
-      return b.*member;
-    }, 90);
-    c.text = [member](const TBankflow& b) { return b.*member != 0 ? FormatAmount(2, b.*member) : std::string(); };
-    return c;
-  };
-  RecordColumn<TBankflow> date{1, "date", msgOperationDate, ColumnAlign::Center, SortAs::Date,
-                               [](const TBankflow& b) { return DateAndTimeText(b.date1); },
-                               [](const TBankflow& b) { return b.date1.value; }, 130};
-  return {date,
-          side(2, "debit", msgDebit, &TBankflow::debit), side(3, "credit", msgCredit, &TBankflow::credit),
-          TextColumn<TBankflow>(4, "label", msgLabel, [](const TBankflow& b) { return b.label; }, 240),
-          TextColumn<TBankflow>(5, "comment", kColComment, [](const TBankflow& b) { return b.comment; }, 160)};
-}
-
 QToolButton* NewButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(name));
@@ -191,10 +167,10 @@ TfrmLettrage::TfrmLettrage(ShellServices& shell)
     : TfrmBase(shell),
       basket_(shell.store().scandocList, DocumentColumns(shell.store(), true),
               [](const TScandoc& d) { return !d.deleted && (d.engage == 1 || d.engage == 2); }),
-      bankLines_(shell.store().bankflowList, BankColumns(), [](const TBankflow& b) { return b.matched != 2; }),
+      bankLines_(shell.store().bankflowList, OpenBankLineColumns(), [](const TBankflow& b) { return b.matched != 2; }),
       docsRows_(shell.store().scandocList, DocumentColumns(shell.store(), false),
                 [this](const TScandoc& d) { return Contains(selectedDocuments_, d.id); }),
-      banksRows_(shell.store().bankflowList, BankColumns(),
+      banksRows_(shell.store().bankflowList, OpenBankLineColumns(),
                  [this](const TBankflow& b) { return Contains(selectedBankLines_, b.id); }) {
   setObjectName(QStringLiteral("frmLettrage"));
   moduleTag = kLettrageTag;

@@ -17,6 +17,7 @@
 #include "documents/envelopUtils.h"
 #include "matching/saisieMatchingDlg.h"
 #include "matching/saisieMultiMatching.h"
+#include "matching/workspaceRules.h"
 #include "platform/pdfViewer.h"
 #include "protocol/store.h"
 #include "shell/folders.h"
@@ -34,41 +35,9 @@ const bool registered =
 constexpr MessagePair kScreenTitle{"Accounting entry", "Saisie"};
 constexpr MessagePair kRunHint{"Run matching", "Saisir le document sélectionné"};
 constexpr MessagePair kRunCaption{"Enter", "Saisir"};
-constexpr MessagePair kNumberCaption{"Number", "Numéro"};
-constexpr MessagePair kCreatedCaption{"Date creation", "Date de création"};
-constexpr MessagePair kTypeCaption{"Type", "Type"};
-constexpr MessagePair kNameCaption{"Name", "Nom"};
-constexpr MessagePair kAmountCaption{"Montant TTC", "Montant TTC"};
-constexpr MessagePair kCommentCaption{"Commentaire", "Commentaire"};
-constexpr MessagePair kInvoiceNumberCaption{"Numéro de facture", "Numéro de facture"};
 
 // A document still to be entered: in the basket and never booked.
 bool WaitingForEntry(const TScandoc& d) { return !d.deleted && d.engage == 0 && d.status == 0; }
-
-std::vector<RecordColumn<TScandoc>> BasketColumns(const Store& store) {
-  const Store* s = &store;
-  RecordColumn<TScandoc> amount{5,
-                                "amount",
-                                kAmountCaption,
-                                ColumnAlign::Right,
-                                SortAs::Number,
-                                [s](const TScandoc& d) { return DocDisplayInfoOf(*s, d).amount; },
-                                [s](const TScandoc& d) { return ParseAmount(DocDisplayInfoOf(*s, d).amount); },
-                                100};
-  return {
-      IntegerColumn<TScandoc>(1, "number", kNumberCaption, [](const TScandoc& d) { return d.number; }, 70),
-      DateColumn<TScandoc>(2, "date_creation", kCreatedCaption, [](const TScandoc& d) { return d.date_creation; },
-                           110),
-      TextColumn<TScandoc>(3, "type", kTypeCaption, [s](const TScandoc& d) { return DocTypeText(*s, d); }, 120),
-      TextColumn<TScandoc>(4, "name", kNameCaption, [s](const TScandoc& d) { return DocDisplayInfoOf(*s, d).name; },
-                           200),
-      amount,
-      TextColumn<TScandoc>(6, "comment", kCommentCaption,
-                           [s](const TScandoc& d) { return DocDisplayInfoOf(*s, d).comment; }, 200),
-      TextColumn<TScandoc>(7, "invoice_number", kInvoiceNumberCaption,
-                           [s](const TScandoc& d) { return DocDisplayInfoOf(*s, d).invoiceNumber; }, 120),
-  };
-}
 
 }  // namespace
 
