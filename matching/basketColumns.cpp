@@ -32,7 +32,7 @@ std::vector<RecordColumn<TScandoc>> BasketColumns(const Store& store) {
           DocumentText(4, "name", msgName, 100, &TDocDisplayInfo::name, store),
           std::move(amount),
           DocumentText(6, "comment", kCommentCaption, 150, &TDocDisplayInfo::comment, store),
-          DocumentText(7, "invoice", kInvoiceNumberCaption, 110, &TDocDisplayInfo::invoiceNumber, store)};
+          DocumentText(7, "invoice", kInvoiceNumberCaption, 125, &TDocDisplayInfo::invoiceNumber, store)};
 }
 
 }  // namespace velmora

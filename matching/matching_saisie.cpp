@@ -36,13 +36,22 @@ constexpr MessagePair kScreenTitle{"Accounting entry", "Saisie"};
 constexpr MessagePair kRunHint{"Run matching", "Saisir le document sélectionné"};
 constexpr MessagePair kRunCaption{"Enter", "Saisir"};
 
+// The workspace's basket columns; this screen's one list has the window's
+// width, so the texts get room to be read.
+std::vector<RecordColumn<TScandoc>> EntryBasketColumns(const Store& store) {
+  std::vector<RecordColumn<TScandoc>> columns = BasketColumns(store);
+  for (RecordColumn<TScandoc>& c : columns)
+    if (c.key == "name" || c.key == "comment") c.width = 220;
+  return columns;
+}
+
 // A document still to be entered: in the basket and never booked.
 bool WaitingForEntry(const TScandoc& d) { return !d.deleted && d.engage == 0 && d.status == 0; }
 
 }  // namespace
 
 TfrmSaisie::TfrmSaisie(ShellServices& shell)
-    : TfrmBase(shell), rows_(shell.store().scandocList, BasketColumns(shell.store()), WaitingForEntry) {
+    : TfrmBase(shell), rows_(shell.store().scandocList, EntryBasketColumns(shell.store()), WaitingForEntry) {
   setObjectName(QStringLiteral("frmSaisie"));
   moduleTag = 35;
   UseRecordList(rows_);

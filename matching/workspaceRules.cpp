@@ -35,7 +35,7 @@ constexpr MessagePair kCommentCaption{"Commentaire", "Commentaire"};
 std::vector<RecordColumn<TBankflow>> OpenBankLineColumns() {
   RecordColumn<TBankflow> date{1, "date", msgOperationDate, ColumnAlign::Left, SortAs::Date,
                                [](const TBankflow& b) { return BankDateText(b.date1); },
-                               [](const TBankflow& b) { return b.date1.value; }, 112};
+                               [](const TBankflow& b) { return b.date1.value; }, 122};
   auto money = [](int id, const char* key, MessagePair caption, double TBankflow::*field) {
     RecordColumn<TBankflow> c = AmountColumn<TBankflow>(id, key, caption, [field](const TBankflow& b) { return b.*field; }, 80);
     c.text = [field](const TBankflow& b) { return b.*field != 0 ? FormatAmount(2, b.*field) : std::string(); };
