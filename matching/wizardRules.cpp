@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "accounts/postLookups.h"
+#include "matching/workspaceRules.h"
 #include "sales/invoiceRules.h"
 #include "shell/formCheck.h"
 #include "shell/utils.h"
@@ -131,13 +132,6 @@ ClassifyResult CheckClassification(const Store& store, const TScandoc& doc, cons
   return out;
 }
 
-double BankLineMatchedSum(const Store& store, int bankflowId) {
-  double sum = 0;
-  for (const auto& link : store.matchLineList)
-    if (link->bankflow_id == bankflowId) sum += link->credit - link->debit;
-  return sum;
-}
-
 std::string Fixed2(double x) {
   char buffer[64];
   const double rounded = Round2(x);
@@ -172,7 +166,7 @@ void AmountStepModel::Prepare(const Store& store, const TBankflow& bankLine, con
   if (bankLine.matched >= 1) {
     // The links of a debit line are debits: what is matched counts by its
     // size, whatever the line's side, so that it shrinks what is left.
-    alreadyMatched = std::fabs(BankLineMatchedSum(store, bankLine.id));
+    alreadyMatched = std::fabs(MatchedSumOfBankLine(store, bankLine.id));
     memoLines.push_back(Fixed2(alreadyMatched) + " / " + Fixed2(bankAmount) + " is matched");
   }
   avoirVisible = AvoirOffered(post.accountingCode);

@@ -75,9 +75,6 @@ struct ClassifyResult {
 ClassifyResult CheckClassification(const Store& store, const TScandoc& doc, const TBankflow* bankLine,
                                    int chosenFolderId, const ClassifyInput& input);
 
-// credit - debit over the links of the bank line.
-double BankLineMatchedSum(const Store& store, int bankflowId);
-
 // The amount step's figures.
 struct AmountFigures {
   double beforeTax = 0.0;

@@ -1,6 +1,7 @@
 #include "matching/workspaceRules.h"
 
 #include "bank/bankflowRules.h"
+#include "matching/lettering.h"
 #include "matching/suggestions.h"
 #include "shell/utils.h"
 
@@ -20,10 +21,8 @@ std::optional<std::uint32_t> MatchingStateTint(int state) {
 }
 
 double MatchedSumOfBankLine(const Store& store, int bankflowId) {
-  double sum = 0;
-  for (const auto& link : store.matchLineList)
-    if (link->bankflow_id == bankflowId) sum += link->credit - link->debit;
-  return sum;
+  const CentsPair sums = BankLetteredAmounts(store, bankflowId);
+  return static_cast<double>(sums.credit - sums.debit) / 100.0;
 }
 
 namespace {

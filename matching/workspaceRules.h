@@ -31,7 +31,7 @@ std::vector<RecordColumn<TBankflow>> OpenBankLineColumns();
 // as 0x00BBGGRR: 0 white, 1 orange, 2 green; none for other values.
 std::optional<std::uint32_t> MatchingStateTint(int state);
 
-// credit - debit over the bank line's links (the document's side is
+// credit - debit over the bank line's links, summed in cents (the document's side is
 // MatchedSumOfDocument, bank/bankflowRules.h).
 double MatchedSumOfBankLine(const Store& store, int bankflowId);
 
